@@ -1,0 +1,187 @@
+#include "jetformat.h"
+
+#include <cmath>
+
+namespace lineo::jet {
+
+const uint8_t HeaderRc4Key[4] = {0xC7, 0xDA, 0x39, 0x6B};
+
+bool isFixedLengthType(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Bool:
+    case ColumnType::Byte:
+    case ColumnType::Short:
+    case ColumnType::Long:
+    case ColumnType::Money:
+    case ColumnType::Float:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+    case ColumnType::Guid:
+    case ColumnType::Numeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int fixedLengthOf(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Byte: return 1;
+    case ColumnType::Short: return 2;
+    case ColumnType::Long: return 4;
+    case ColumnType::Money: return 8;
+    case ColumnType::Float: return 4;
+    case ColumnType::Double: return 8;
+    case ColumnType::DateTime: return 8;
+    case ColumnType::Guid: return 16;
+    case ColumnType::Numeric: return 17;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// Days from 1970-01-01 in the proleptic Gregorian calendar.
+int64_t daysFromCivil(int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + int64_t(doe) - 719468;
+}
+
+void civilFromDays(int64_t z, int &year, int &month, int &day)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = unsigned(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t y = int64_t(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = int(doy - (153 * mp + 2) / 5 + 1);
+    month = int(mp < 10 ? mp + 3 : mp - 9);
+    year = int(y + (month <= 2));
+}
+
+const int64_t JetEpoch = daysFromCivil(1899, 12, 30);
+constexpr double MsecPerDay = 86400000.0;
+
+} // namespace
+
+double toJetDate(int year, int month, int day, int msecOfDay)
+{
+    const double days = double(daysFromCivil(year, unsigned(month), unsigned(day)) - JetEpoch);
+    const double fraction = msecOfDay / MsecPerDay;
+    // Before the epoch the day count is negative and the time of day is still a positive fraction.
+    return days < 0 ? days - fraction : days + fraction;
+}
+
+DateParts fromJetDate(double jetDays)
+{
+    DateParts parts;
+    if (!std::isfinite(jetDays))
+        return parts;
+    const double whole = std::trunc(jetDays);
+    double fraction = std::fabs(jetDays - whole);
+    int64_t msec = std::llround(fraction * MsecPerDay);
+    int64_t days = int64_t(whole);
+    if (msec >= int64_t(MsecPerDay)) { // rounding up to the next day
+        msec -= int64_t(MsecPerDay);
+        days += jetDays < 0 ? -1 : 1;
+    }
+    civilFromDays(days + JetEpoch, parts.year, parts.month, parts.day);
+    parts.msecOfDay = int(msec);
+    return parts;
+}
+
+bool isValidJetDate(double jetDays)
+{
+    static const double lowest = toJetDate(100, 1, 1);
+    static const double highest = toJetDate(9999, 12, 31, 86399999);
+    return std::isfinite(jetDays) && jetDays >= lowest - 1 && jetDays <= highest;
+}
+
+QString decodeText(const char *data, int length)
+{
+    const auto *p = reinterpret_cast<const uint8_t *>(data);
+    if (length >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        QString out;
+        out.reserve(length);
+        bool compressed = true;
+        int i = 2;
+        while (i < length) {
+            if (p[i] == 0x00) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                out.append(QChar(char16_t(p[i])));
+                ++i;
+            } else if (i + 1 < length) {
+                out.append(QChar(char16_t(p[i] | (p[i + 1] << 8))));
+                i += 2;
+            } else {
+                break;
+            }
+        }
+        return out;
+    }
+    QString out;
+    out.resize(length / 2);
+    for (int i = 0; i < length / 2; ++i)
+        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    return out;
+}
+
+QByteArray encodeText(const QString &text, bool allowCompression)
+{
+    bool compressible = allowCompression && !text.isEmpty();
+    for (QChar c : text) {
+        if (c.unicode() == 0 || c.unicode() > 0xFF) {
+            compressible = false;
+            break;
+        }
+    }
+    QByteArray out;
+    if (compressible) {
+        out.reserve(text.size() + 2);
+        out.append(char(0xFF));
+        out.append(char(0xFE));
+        for (QChar c : text)
+            out.append(char(c.unicode()));
+        return out;
+    }
+    out.resize(text.size() * 2);
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        out[2 * i] = char(u & 0xFF);
+        out[2 * i + 1] = char(u >> 8);
+    }
+    return out;
+}
+
+void rc4(const uint8_t *key, int keyLength, uint8_t *data, int length)
+{
+    uint8_t s[256];
+    for (int i = 0; i < 256; ++i)
+        s[i] = uint8_t(i);
+    uint8_t j = 0;
+    for (int i = 0; i < 256; ++i) {
+        j = uint8_t(j + s[i] + key[i % keyLength]);
+        std::swap(s[i], s[j]);
+    }
+    uint8_t a = 0;
+    uint8_t b = 0;
+    for (int k = 0; k < length; ++k) {
+        a = uint8_t(a + 1);
+        b = uint8_t(b + s[a]);
+        std::swap(s[a], s[b]);
+        data[k] ^= s[uint8_t(s[a] + s[b])];
+    }
+}
+
+} // namespace lineo::jet

@@ -1,0 +1,46 @@
+#pragma once
+// Turns a statement of the Jet (Access) dialect into SQLite's dialect over the working copy,
+// keeping Jet's meaning. See jetsql.cpp for the rules.
+
+#include "sqlcatalog.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace lineo {
+
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+struct TranslatedSql
+{
+    QByteArray sql;                  // SQLite text, UTF-8; parameters written as ?1, ?2, ...
+    // One entry per parameter occurrence of the Jet text, in order of appearance:
+    // the occurrence's name (without the colon). Occurrence k is bound to ?(k+1).
+    std::vector<QString> occurrences;
+};
+
+class JetSql
+{
+public:
+    // Value of parameter occurrence k as bound so far (invalid QVariant when unbound).
+    // Lets a LIKE against a pure prefix pattern use an index.
+    using ParamProbe = std::function<QVariant(int occurrence)>;
+
+    // Throws SqlError with a readable message on a statement it cannot translate.
+    static TranslatedSql translate(const QString &jetSql, const SqlCatalog &catalog,
+                                   const ParamProbe &probe = {});
+};
+
+} // namespace lineo

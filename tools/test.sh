@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets everything up, builds and runs every test.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/tools/setup.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DLINEO_WERROR=ON
+cmake --build "$here/build" --parallel "$(nproc)"
+ctest --test-dir "$here/build" --output-on-failure --parallel "$(nproc)"
