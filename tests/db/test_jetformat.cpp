@@ -1,3 +1,4 @@
+// links: lineo_jetformat
 #include "db/jet/jetformat.h"
 
 #include <gtest/gtest.h>
