@@ -4,6 +4,7 @@
 
 #include "jetformat.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,6 +31,9 @@ public:
     // sets *error and a technical *detail (never containing the password).
     static std::unique_ptr<JetReader> open(const QString &path, const QString &password,
                                            OpenError *error, QString *detail = nullptr);
+    // The same over bytes already in memory (tests, fuzzing); the reader keeps a reference.
+    static std::unique_ptr<JetReader> openData(const QByteArray &bytes, const QString &password,
+                                               OpenError *error, QString *detail = nullptr);
 
     double creationDate() const;             // Jet date from the header
     QStringList tableNames() const;          // user tables, in catalog order
