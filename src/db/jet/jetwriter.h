@@ -45,13 +45,22 @@ public:
     // Adds a table; returns its handle. Columns keep the given order.
     int addTable(const QString &name, const std::vector<WriterColumn> &columns,
                  const WriterTableOptions &options = {});
+    // Replaces a table's options; the row options apply to the rows added from now on.
+    void setTableOptions(int table, const WriterTableOptions &options);
+    int columnCount(int table) const;
+    const std::vector<WriterColumn> &columns(int table) const;
+
     // Adds a row (one Value per column; Null for an auto-number column assigns the next number).
+    // A row that does not fit the table (wrong value count, a text longer than its column, a
+    // value of the wrong kind, a handle that names no table) throws std::invalid_argument.
     void addRow(int table, const std::vector<Value> &row);
     // Stores a row that is marked deleted (readers must not see it).
     void addDeletedRow(int table, const std::vector<Value> &row);
 
-    // Writes the definition pages, the catalog and the header; returns false with *error set.
+    // Writes the definition pages, the catalog and the header; returns false with *error set
+    // (also when an earlier page could not be written).
     bool finish(QString *error = nullptr);
+    QString errorString() const;
 
 private:
     std::unique_ptr<JetWriterPrivate> d;
