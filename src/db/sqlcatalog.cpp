@@ -7,20 +7,20 @@ QString identifierKey(const QString &name)
     return name.toCaseFolded();
 }
 
-const SqlColumn *SqlTable::column(const QString &wanted) const
+// Lookups fold character by character instead of building keys: the dialect translator
+// resolves every identifier of a statement through them.
+const SqlColumn *SqlTable::column(QStringView wanted) const
 {
-    const QString key = identifierKey(wanted);
     for (const SqlColumn &c : columns)
-        if (identifierKey(c.name) == key)
+        if (c.name.size() == wanted.size() && QStringView(c.name).compare(wanted, Qt::CaseInsensitive) == 0)
             return &c;
     return nullptr;
 }
 
-const SqlTable *SqlCatalog::table(const QString &wanted) const
+const SqlTable *SqlCatalog::table(QStringView wanted) const
 {
-    const QString key = identifierKey(wanted);
     for (const SqlTable &t : tables)
-        if (identifierKey(t.name) == key)
+        if (t.name.size() == wanted.size() && QStringView(t.name).compare(wanted, Qt::CaseInsensitive) == 0)
             return &t;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include "jet/jetformat.h"
 
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 namespace lineo {
@@ -23,7 +24,7 @@ struct SqlTable
     double dateUpdate = 0;
     qint64 rowCount = 0;
 
-    const SqlColumn *column(const QString &name) const; // case-insensitive (Cyrillic too)
+    const SqlColumn *column(QStringView name) const; // case-insensitive (Cyrillic too)
 };
 
 class SqlCatalog
@@ -31,7 +32,7 @@ class SqlCatalog
 public:
     std::vector<SqlTable> tables;
 
-    const SqlTable *table(const QString &name) const;   // case-insensitive (Cyrillic too)
+    const SqlTable *table(QStringView name) const;   // case-insensitive (Cyrillic too)
 };
 
 // Case-insensitive identifier comparison key (Unicode lower case).

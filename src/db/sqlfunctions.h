@@ -20,4 +20,11 @@ QString jetFold(const QString &text);
 int jetCompare(const QString &a, const QString &b);
 bool jetLike(const QString &text, const QString &pattern);
 
+// The folded literal run a LIKE pattern starts with (up to its first wildcard or bracket):
+// every text the pattern matches has a fold that starts with it. jet_prefix_lo computes it.
+QString jetLikePrefix(const QString &pattern);
+// The smallest text above every text that starts with foldedPrefix; empty when there is none
+// (foldedPrefix empty). jet_prefix_hi computes it from a pattern.
+QString jetPrefixUpperBound(const QString &foldedPrefix);
+
 } // namespace lineo

@@ -1,0 +1,257 @@
+// links: lineo_sql
+// Jet text rules: folding, collation order, LIKE patterns, prefix bounds (C++ and SQLite side).
+
+#include "db/sqlfunctions.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+
+using namespace lineo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct DbCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+using Db = std::unique_ptr<sqlite3, DbCloser>;
+
+Db openMemory()
+{
+    sqlite3 *raw = nullptr;
+    EXPECT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    Db db(raw);
+    QString error;
+    EXPECT_TRUE(registerJetFunctions(db.get(), &error)) << error.toStdString();
+    return db;
+}
+
+// Evaluates a one-row, one-column expression; text parameters ?1, ?2.
+QString scalar(sqlite3 *db, const char *sql, const QStringList &args = {})
+{
+    sqlite3_stmt *st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i].isNull()) {
+            sqlite3_bind_null(st, i + 1);
+        } else {
+            const QByteArray u = args[i].toUtf8();
+            sqlite3_bind_text(st, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+    }
+    EXPECT_EQ(sqlite3_step(st), SQLITE_ROW) << sqlite3_errmsg(db);
+    QString out;
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL)
+        out = u"NULL"_s;
+    else
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+struct LikeCase
+{
+    const char16_t *text;
+    const char16_t *pattern;
+    bool match;
+};
+
+const LikeCase likeCases[] = {
+    {u"рюрик", u"РЮР*", true},
+    {u"Рюрикович", u"рюр*", true},
+    {u"Ярослав", u"*СЛАВ", true},
+    {u"ЁЛКА", u"ёлка", true},
+    {u"Olga", u"oLGA", true},
+    {u"abc", u"a?c", true},
+    {u"ac", u"a?c", false},
+    {u"абв", u"а?в", true},
+    {u"a1c", u"a#c", true},
+    {u"abc", u"a#c", false},
+    {u"b", u"[abc]", true},
+    {u"d", u"[abc]", false},
+    {u"d", u"[!abc]", true},
+    {u"a", u"[!abc]", false},
+    {u"m", u"[a-z]", true},
+    {u"M", u"[a-z]", true},
+    {u"5", u"[a-z]", false},
+    {u"Б", u"[а-я]", true},
+    {u"x", u"[a-cx-z]", true},
+    {u"-", u"[a-]", true},
+    {u"a*b", u"a[*]b", true},
+    {u"axb", u"a[*]b", false},
+    {u"a?b", u"a[?]b", true},
+    {u"axb", u"a[?]b", false},
+    {u"a#b", u"a[#]b", true},
+    {u"a1b", u"a[#]b", false},
+    {u"a[b", u"a[[]b", true},
+    {u"abc", u"[]abc", true},
+    {u"a[b", u"a[b", true},
+    {u"100%", u"100%", true},
+    {u"100x", u"100%", false},
+    {u"a_b", u"a_b", true},
+    {u"axb", u"a_b", false},
+    {u"", u"*", true},
+    {u"", u"?", false},
+    {u"abc", u"*", true},
+    {u"abc", u"a*c*", true},
+    {u"abcbc", u"*bc", true},
+    {u"abcb", u"*bc", false},
+    {u"aXbXc", u"*X*X*", true},
+    {u"aXbc", u"*X*X*", false},
+    {u"abc", u"ab", false},
+    {u"ab", u"abc", false},
+    {u"Киевский и Новгородский", u"*новгород*", true},
+};
+
+class LikeTest : public ::testing::TestWithParam<LikeCase>
+{
+};
+
+TEST_P(LikeTest, CppAndSqlAgree)
+{
+    const LikeCase &c = GetParam();
+    const QString text = QString::fromUtf16(c.text);
+    const QString pattern = QString::fromUtf16(c.pattern);
+    EXPECT_EQ(jetLike(text, pattern), c.match) << text.toStdString() << " LIKE " << pattern.toStdString();
+    Db db = openMemory();
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_like(?1, ?2)", {pattern, text}), c.match ? u"1"_s : u"0"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, LikeTest, ::testing::ValuesIn(likeCases));
+
+TEST(SqlFunctions, NullOperandsGiveNull)
+{
+    Db db = openMemory();
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_like(NULL, 'a')"), u"NULL"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_like('a', NULL)"), u"NULL"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_fold(NULL)"), u"NULL"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_ucase(NULL)"), u"NULL"_s);
+}
+
+TEST(SqlFunctions, FoldAndCaseFunctions)
+{
+    Db db = openMemory();
+    EXPECT_EQ(jetFold(u"ЁЛКА Ёж Рюрик Olga"_s), u"елка еж рюрик olga"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_fold(?1)", {u"ЁЛКА Ёж Рюрик Olga"_s}), u"елка еж рюрик olga"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_ucase('ёжик Olga')"), u"ЁЖИК OLGA"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_lcase('ЁЖИК Olga')"), u"ёжик olga"_s);
+}
+
+// Expected ascending order; neighbours joined by '=' compare equal.
+const char16_t *const orderedTexts[] = {
+    u"",
+    u"1",
+    u"Z",
+    u"а",
+    u"Анастасия",
+    u"анна=АННА=Анна",
+    u"Владимир",
+    u"Евдокия",
+    u"елка",
+    u"ёлка=ЁЛКА",
+    u"ель",
+    u"Ёсиф",
+    u"Ефим",
+    u"Игорь",
+    u"рюрик=Рюрик=РЮРИК",
+    u"Рюрикович",
+    u"Ярополк",
+};
+
+TEST(SqlFunctions, CollationIsRussianOrderCaseInsensitive)
+{
+    std::vector<std::vector<QString>> groups;
+    for (const char16_t *g : orderedTexts)
+        groups.push_back([&] {
+            std::vector<QString> v;
+            for (const QString &s : QString::fromUtf16(g).split(u'='))
+                v.push_back(s);
+            return v;
+        }());
+    Db db = openMemory();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        for (size_t j = 0; j < groups.size(); ++j) {
+            for (const QString &a : groups[i]) {
+                for (const QString &b : groups[j]) {
+                    const int want = i < j ? -1 : i > j ? 1 : 0;
+                    const int got = jetCompare(a, b);
+                    EXPECT_EQ((got > 0) - (got < 0), want) << a.toStdString() << " vs " << b.toStdString();
+                    const QString sqlCmp = scalar(db.get(), "SELECT (?1 = ?2 COLLATE JET) || (?1 < ?2 COLLATE JET)", {a, b});
+                    EXPECT_EQ(sqlCmp, want == 0 ? u"10"_s : want < 0 ? u"01"_s : u"00"_s)
+                        << a.toStdString() << " vs " << b.toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST(SqlFunctions, PrefixBoundsCoverExactlyTheFoldedPrefix)
+{
+    const QString texts[] = {u"Рюрик"_s, u"рюрикович"_s, u"РЮС"_s, u"Рюр"_s, u"Рю"_s, u"Ёлка"_s, u"елка"_s,
+                             u"Ель"_s, u"ж"_s, u"Олег"_s, u"Ольга"_s, u""_s, u"олд"_s};
+    const QString patterns[] = {u"рюр*"_s, u"Ё*"_s, u"е*"_s, u"ЕЛ*"_s, u"Оль*а"_s, u"*"_s, u"?юр*"_s, u"Рю"_s};
+    Db db = openMemory();
+    for (const QString &p : patterns) {
+        const QString prefix = jetLikePrefix(p);
+        EXPECT_EQ(scalar(db.get(), "SELECT jet_prefix_lo(?1)", {p}), prefix);
+        for (const QString &t : texts) {
+            const bool want = jetFold(t).startsWith(prefix);
+            const QString got = scalar(
+                db.get(), "SELECT jet_fold(?1) >= jet_prefix_lo(?2) AND jet_fold(?1) < jet_prefix_hi(?2)", {t, p});
+            EXPECT_EQ(got, want ? u"1"_s : u"0"_s) << t.toStdString() << " / " << p.toStdString();
+            if (jetLike(t, p)) { // a match always lies inside the bounds
+                EXPECT_TRUE(want) << t.toStdString() << " / " << p.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(jetPrefixUpperBound(u"рюр"_s), u"рюс"_s);
+    EXPECT_EQ(jetPrefixUpperBound(QString()), QString());
+}
+
+TEST(SqlFunctions, FoldCanBackAnExpressionIndex)
+{
+    Db db = openMemory();
+    char *err = nullptr;
+    ASSERT_EQ(sqlite3_exec(db.get(),
+                           "CREATE TABLE t(s TEXT COLLATE JET); CREATE INDEX t_fold ON t(jet_fold(s));"
+                           "INSERT INTO t VALUES ('Рюрик'), ('Ёлка'), (NULL);",
+                           nullptr, nullptr, &err),
+              SQLITE_OK)
+        << err;
+    EXPECT_EQ(scalar(db.get(), "SELECT count(*) FROM t WHERE jet_fold(s) >= 'ел' AND jet_fold(s) < 'ем'"), u"1"_s);
+}
+
+TEST(SqlFunctions, JetValueFunctions)
+{
+    Db db = openMemory();
+    const struct
+    {
+        const char *sql;
+        const char16_t *want;
+    } cases[] = {
+        {"SELECT jet_concat(NULL, 'a', 2, 1.5, 3.0)", u"a21.53"},
+        {"SELECT jet_concat(NULL, NULL)", u"NULL"},
+        {"SELECT jet_right('Рюрикович', 3)", u"вич"},
+        {"SELECT jet_right('аб', 5)", u"аб"},
+        {"SELECT jet_right('аб', 0)", u""},
+        {"SELECT jet_year(36540.0) || '-' || jet_month(36540.0) || '-' || jet_day(36540.0)", u"2000-1-15"},
+        {"SELECT jet_int(-1.5) || ' ' || jet_fix(-1.5)", u"-2.0 -1.0"},
+        {"SELECT jet_cint(2.5) || ' ' || jet_cint(3.5)", u"2 4"},
+        {"SELECT jet_val(' 12 3abc')", u"123"},
+        {"SELECT jet_instr('Рюрикович', 'РИК')", u"3"},
+        {"SELECT jet_cstr(2.0)", u"2"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(scalar(db.get(), c.sql), QString::fromUtf16(c.want)) << c.sql;
+    sqlite3_exec(db.get(), "CREATE TABLE g(k INTEGER, v TEXT); INSERT INTO g VALUES (1,'a'),(1,NULL),(1,'c');",
+                 nullptr, nullptr, nullptr);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_first(v) || jet_last(coalesce(v, '-')) FROM g"), u"ac"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_last(v) IS NULL FROM g WHERE k = 2"), u"1"_s);
+}
+
+} // namespace
