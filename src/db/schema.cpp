@@ -131,6 +131,7 @@ LineoFileBuilder::LineoFileBuilder(const QString &path) : m_writer(std::make_uni
         for (size_t i = 0; i < t.columns.size(); ++i) {
             const schema::Column &c = t.columns[i];
             columns.push_back({c.name, c.type, c.maxChars, c.autoNumber, c.required});
+            e.columnByName.insert(c.name, int(i));
             e.columnByFoldedName.insert(fold(c.name), int(i));
         }
         e.handle = m_writer->addTable(t.name, columns);
@@ -264,12 +265,17 @@ jet::Value LineoFileBuilder::toValue(const schema::Table &table, int column, con
 
 void LineoFileBuilder::addRow(const QString &table, const QVariantMap &values)
 {
-    const Entry &e = entry(table);
+    const Entry &e = m_lastEntry && m_lastEntry->table->name == table ? *m_lastEntry : entry(table);
+    m_lastEntry = &e;
     m_row.assign(e.table->columns.size(), jet::Value::null());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const auto c = e.columnByFoldedName.constFind(fold(it.key()));
-        if (c == e.columnByFoldedName.cend())
-            reject(QStringLiteral("table %1 has no column %2").arg(e.table->name, it.key()));
+        // Names as written need no folding.
+        auto c = e.columnByName.constFind(it.key());
+        if (c == e.columnByName.cend()) {
+            c = e.columnByFoldedName.constFind(fold(it.key()));
+            if (c == e.columnByFoldedName.cend())
+                reject(QStringLiteral("table %1 has no column %2").arg(e.table->name, it.key()));
+        }
         m_row[size_t(*c)] = toValue(*e.table, *c, it.value());
     }
     m_writer->addRow(e.handle, m_row);

@@ -78,6 +78,7 @@ private:
         const schema::Table *table = nullptr;
         int handle = 0;
         jet::WriterTableOptions options;
+        QHash<QString, int> columnByName;
         QHash<QString, int> columnByFoldedName;
     };
     const Entry &entry(const QString &table) const;
@@ -87,6 +88,7 @@ private:
     std::vector<Entry> m_entries;
     QHash<QString, int> m_entryByFoldedName;
     std::vector<jet::Value> m_row;
+    const Entry *m_lastEntry = nullptr;
 };
 
 } // namespace lineo
