@@ -323,6 +323,10 @@ bool JetReaderPrivate::parseTableDef(uint32_t defPage, TableDef *table, QString 
         def.insert(def.end(), p + from, p + PageSize);
         n = readU32(p + TdefNextOffset);
     }
+    if (def.empty()) {
+        *detail = pageError(defPage, "no table definition there");
+        return false;
+    }
     const qint64 size = qint64(def.size());
     const uint8_t *d = def.data();
     table->defPage = defPage;
