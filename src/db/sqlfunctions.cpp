@@ -298,13 +298,13 @@ bool matchLike(const LikePattern &pat, R text)
 
 // The literal run a pattern starts with, up to its first wildcard or bracket.
 template<class R, class Out>
-void foldedLiteralPrefix(R r, Out &&emit)
+void foldedLiteralPrefix(R r, Out &&sink)
 {
     while (!r.atEnd()) {
         const char32_t c = r.next();
         if (c == '*' || c == '?' || c == '#' || c == '[')
             return;
-        emit(foldCp(c));
+        sink(foldCp(c));
     }
 }
 

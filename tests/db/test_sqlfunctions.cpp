@@ -209,6 +209,8 @@ TEST(SqlFunctions, PrefixBoundsCoverExactlyTheFoldedPrefix)
             }
         }
     }
+    EXPECT_EQ(jetLikePrefix(u"РЮр*ик"_s), u"рюр"_s);
+    EXPECT_EQ(jetLikePrefix(u"Ёл?"_s), u"ел"_s);
     EXPECT_EQ(jetPrefixUpperBound(u"рюр"_s), u"рюс"_s);
     EXPECT_EQ(jetPrefixUpperBound(QString()), QString());
 }
