@@ -16,6 +16,8 @@ class WorkingCopy
 {
 public:
     ~WorkingCopy();
+    WorkingCopy(const WorkingCopy &) = delete;
+    WorkingCopy &operator=(const WorkingCopy &) = delete;
 
     // Opens the working copy of mdbPath, building or rebuilding the cache when the file
     // changed or the cache is damaged. Returns null with *error set on failure.
@@ -28,12 +30,26 @@ public:
 
     // Folder of the cached copies (an XDG cache folder, never the program folder).
     static QString cacheFolder();
+    // The cache file that holds (or would hold) the copy of a Jet file.
+    static QString cacheFileFor(const QString &mdbPath);
+
+    // Whether this open used an existing cache (no import).
+    bool fromCache() const { return m_fromCache; }
+    // The cache file this copy was opened from; empty when it lives only in this process
+    // (the cache folder could not be written).
+    QString cacheFile() const { return m_cacheFile; }
+    // Forgets the cache file so that the next open imports again, for a copy found damaged
+    // while in use. The open connection keeps working on what it has.
+    void discardCache();
 
 private:
     WorkingCopy() = default;
     sqlite3 *m_db = nullptr;
     SqlCatalog m_catalog;
     QString m_sourcePath;
+    QString m_cacheFile;
+    quint64 m_cacheInode = 0;
+    bool m_fromCache = false;
     friend class WorkingCopyBuilder;
 };
 

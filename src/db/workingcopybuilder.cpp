@@ -1,0 +1,892 @@
+#include "workingcopybuilder.h"
+
+#include "sqlfunctions.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHash>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace lineo {
+
+using jet::ColumnDef;
+using jet::ColumnType;
+using jet::TableDef;
+using jet::Value;
+
+namespace {
+
+// ---- small SQLite helpers --------------------------------------------------------------------
+
+QString quoted(const QString &identifier)
+{
+    QString out = identifier;
+    out.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + out + u'"';
+}
+
+QString sqliteError(sqlite3 *db, const QString &what)
+{
+    return what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+bool exec(sqlite3 *db, const QString &sql, QString *error)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    *error = QStringLiteral("%1: %2").arg(sql.left(120), QString::fromUtf8(message ? message : "error"));
+    sqlite3_free(message);
+    return false;
+}
+
+struct StatementDeleter
+{
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+Statement prepare(sqlite3 *db, const QString &sql, QString *error)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        *error = sqliteError(db, sql.left(120));
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    return Statement(stmt);
+}
+
+struct ConnectionDeleter
+{
+    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
+};
+using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+
+// Settings of a connection that writes a copy nobody reads before it is complete: a crash
+// leaves a temporary file that is thrown away, so there is nothing to journal or sync.
+bool prepareForBuild(sqlite3 *db, QString *error)
+{
+    if (!registerJetFunctions(db, error))
+        return false;
+    return exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
+                                   "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
+                                   "PRAGMA foreign_keys=OFF"), error);
+}
+
+// CREATE INDEX sorts through SQLite's external merge sorter; with a small page cache it cuts
+// the keys into runs and sorts them on worker threads, which is several times faster for
+// large tables than one in-memory sort.
+bool prepareForIndexes(sqlite3 *db, QString *error)
+{
+    return exec(db, QStringLiteral("PRAGMA cache_size=-4096; PRAGMA threads=4"), error);
+}
+
+Connection openForWriting(const QString &path, QString *error)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Connection connection(db);
+    if (rc != SQLITE_OK) {
+        *error = db ? sqliteError(db, path) : QStringLiteral("%1: cannot open").arg(path);
+        return {};
+    }
+    if (!prepareForBuild(db, error))
+        return {};
+    return connection;
+}
+
+// ---- table layout ----------------------------------------------------------------------------
+
+bool isIntegerType(ColumnType t)
+{
+    return t == ColumnType::Byte || t == ColumnType::Short || t == ColumnType::Long;
+}
+
+bool isTextType(ColumnType t)
+{
+    return t == ColumnType::Text || t == ColumnType::Memo;
+}
+
+struct TablePlan
+{
+    int ordinal = 0;
+    const TableDef *def = nullptr;
+    qint64 weight = 0;
+    qint64 rows = 0;            // rows copied
+    bool scanFailed = false;    // the Jet file, not the copy, was at fault
+    std::vector<SqlColumn> columns;
+
+    QString createTable() const
+    {
+        QString sql = QStringLiteral("CREATE TABLE ") + quoted(def->name) + QStringLiteral(" (");
+        for (size_t i = 0; i < def->columns.size(); ++i) {
+            const ColumnDef &c = def->columns[i];
+            if (i)
+                sql += QStringLiteral(", ");
+            sql += quoted(c.name) + u' ' + WorkingCopyBuilder::declaredType(c.type);
+        }
+        return sql + u')';
+    }
+
+    std::vector<QString> createIndexes() const
+    {
+        std::vector<QString> out;
+        for (size_t i = 0; i < def->columns.size(); ++i) {
+            const ColumnDef &c = def->columns[i];
+            const QString suffix = QStringLiteral("%1_%2").arg(ordinal).arg(i);
+            if (WorkingCopyBuilder::isCodeColumn(def->name, c))
+                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
+                                  .arg(suffix, quoted(def->name), quoted(c.name)));
+            if (WorkingCopyBuilder::isFoldColumn(def->name, c))
+                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3))")
+                                  .arg(suffix, quoted(def->name), quoted(c.name)));
+        }
+        return out;
+    }
+};
+
+// ---- rows: decoded on one thread, inserted on another ----------------------------------------
+
+struct Cell
+{
+    int type = SQLITE_NULL;
+    qint64 integer = 0;
+    double real = 0;
+    qsizetype offset = 0;
+    qsizetype length = 0;
+};
+
+struct Batch
+{
+    std::vector<Cell> cells;
+    std::string bytes;
+    int rows = 0;
+};
+
+constexpr int BatchRows = 2048;
+constexpr size_t QueueDepth = 8;
+
+class BatchQueue
+{
+public:
+    void push(std::unique_ptr<Batch> batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_notFull.wait(lock, [&] { return m_items.size() < QueueDepth || m_cancelled; });
+        if (m_cancelled)
+            return;
+        m_items.push_back(std::move(batch));
+        m_notEmpty.notify_one();
+    }
+    void finish(const QString &error)
+    {
+        std::lock_guard lock(m_mutex);
+        m_done = true;
+        m_error = error;
+        m_notEmpty.notify_one();
+    }
+    void cancel()
+    {
+        std::lock_guard lock(m_mutex);
+        m_cancelled = true;
+        m_items.clear();
+        m_notFull.notify_all();
+    }
+    bool cancelled() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_cancelled;
+    }
+    // Null when the producer is done (then *error holds its failure, if any).
+    std::unique_ptr<Batch> pop(QString *error)
+    {
+        std::unique_lock lock(m_mutex);
+        m_notEmpty.wait(lock, [&] { return !m_items.empty() || m_done; });
+        if (m_items.empty()) {
+            *error = m_error;
+            return {};
+        }
+        auto batch = std::move(m_items.front());
+        m_items.pop_front();
+        m_notFull.notify_one();
+        return batch;
+    }
+    std::unique_ptr<Batch> recycle()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.empty())
+            return std::make_unique<Batch>();
+        auto b = std::move(m_spare.back());
+        m_spare.pop_back();
+        return b;
+    }
+    void giveBack(std::unique_ptr<Batch> b)
+    {
+        b->cells.clear();
+        b->bytes.clear();
+        b->rows = 0;
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(b));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_notEmpty, m_notFull;
+    std::deque<std::unique_ptr<Batch>> m_items;
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    bool m_done = false;
+    bool m_cancelled = false;
+    QString m_error;
+};
+
+void appendText(Batch &b, Cell &cell, const QString &text)
+{
+    cell.type = SQLITE_TEXT;
+    cell.offset = qsizetype(b.bytes.size());
+    // UTF-8 is at most three bytes per UTF-16 unit.
+    b.bytes.resize(b.bytes.size() + size_t(text.size()) * 3);
+    char *out = b.bytes.data() + cell.offset;
+    char *end = out;
+    for (const QChar *p = text.constData(), *e = p + text.size(); p < e; ++p) {
+        const char16_t c = p->unicode();
+        if (c < 0x80) {
+            *end++ = char(c);
+        } else if (c < 0x800) {
+            *end++ = char(0xC0 | (c >> 6));
+            *end++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xDC00 && p + 1 < e && p[1].unicode() >= 0xDC00 && p[1].unicode() < 0xE000) {
+            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1].unicode()) - 0xDC00);
+            ++p;
+            *end++ = char(0xF0 | (cp >> 18));
+            *end++ = char(0x80 | ((cp >> 12) & 0x3F));
+            *end++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *end++ = char(0x80 | (cp & 0x3F));
+        } else {
+            // A lone surrogate cannot be written as UTF-8: the replacement character.
+            const char32_t cp = (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c;
+            *end++ = char(0xE0 | (cp >> 12));
+            *end++ = char(0x80 | ((cp >> 6) & 0x3F));
+            *end++ = char(0x80 | (cp & 0x3F));
+        }
+    }
+    cell.length = end - out;
+    b.bytes.resize(size_t(cell.offset + cell.length));
+}
+
+void appendBytes(Batch &b, Cell &cell, const QByteArray &bytes)
+{
+    cell.type = SQLITE_BLOB;
+    cell.offset = qsizetype(b.bytes.size());
+    cell.length = bytes.size();
+    b.bytes.append(bytes.constData(), size_t(bytes.size()));
+}
+
+// The stored form of a Jet value (see the table of declared types).
+void toCell(Batch &b, ColumnType type, const Value &v)
+{
+    Cell &cell = b.cells.emplace_back();
+    if (type == ColumnType::Bool) {
+        cell.type = SQLITE_INTEGER;
+        cell.integer = (v.kind == Value::Kind::Bool ? v.boolean : (v.kind == Value::Kind::Int && v.integer != 0)) ? -1 : 0;
+        return;
+    }
+    switch (v.kind) {
+    case Value::Kind::Null:
+        return;
+    case Value::Kind::Bool:
+        cell.type = SQLITE_INTEGER;
+        cell.integer = v.boolean ? -1 : 0;
+        return;
+    case Value::Kind::Int:
+        if (isIntegerType(type)) {
+            cell.type = SQLITE_INTEGER;
+            cell.integer = v.integer;
+        } else {
+            cell.type = SQLITE_FLOAT;
+            cell.real = double(v.integer);
+        }
+        return;
+    case Value::Kind::Double:
+    case Value::Kind::Date:
+        if (isIntegerType(type)) {
+            cell.type = SQLITE_INTEGER;
+            cell.integer = qint64(v.real);
+        } else {
+            cell.type = SQLITE_FLOAT;
+            cell.real = v.real;
+        }
+        return;
+    case Value::Kind::Text:
+        appendText(b, cell, v.text);
+        return;
+    case Value::Kind::Bytes:
+        appendBytes(b, cell, v.bytes);
+        return;
+    }
+}
+
+bool bindCell(sqlite3_stmt *stmt, int index, const Cell &cell, const std::string &bytes)
+{
+    switch (cell.type) {
+    case SQLITE_INTEGER:
+        return sqlite3_bind_int64(stmt, index, cell.integer) == SQLITE_OK;
+    case SQLITE_FLOAT:
+        return sqlite3_bind_double(stmt, index, cell.real) == SQLITE_OK;
+    case SQLITE_TEXT:
+        // A non-null pointer even for "", which must stay an empty text and not become NULL.
+        return sqlite3_bind_text64(stmt, index, bytes.data() + cell.offset, sqlite3_uint64(cell.length),
+                                   SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+    case SQLITE_BLOB:
+        if (cell.length == 0)
+            return sqlite3_bind_zeroblob(stmt, index, 0) == SQLITE_OK;
+        return sqlite3_bind_blob64(stmt, index, bytes.data() + cell.offset, sqlite3_uint64(cell.length),
+                                   SQLITE_STATIC) == SQLITE_OK;
+    default:
+        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    }
+}
+
+// Copies the rows of one table, in the order the reader returns them, into an existing table.
+bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error)
+{
+    const TableDef &def = *plan.def;
+    const int columns = int(def.columns.size());
+    QString sql = QStringLiteral("INSERT INTO ") + quoted(def.name) + QStringLiteral(" VALUES (");
+    for (int i = 0; i < columns; ++i)
+        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
+    sql += u')';
+    Statement insert = prepare(db, sql, error);
+    if (!insert)
+        return false;
+
+    std::vector<ColumnType> types;
+    for (const ColumnDef &c : def.columns)
+        types.push_back(c.type);
+
+    BatchQueue queue;
+    std::thread producer([&] {
+        QString scanError;
+        std::unique_ptr<Batch> batch = queue.recycle();
+        const bool ok = reader.scan(def, [&](const std::vector<Value> &row) {
+            for (int i = 0; i < columns; ++i)
+                toCell(*batch, types[size_t(i)], i < int(row.size()) ? row[size_t(i)] : Value());
+            if (++batch->rows == BatchRows) {
+                queue.push(std::move(batch));
+                if (queue.cancelled())
+                    return false;
+                batch = queue.recycle();
+            }
+            return true;
+        }, &scanError);
+        if (ok && batch->rows > 0)
+            queue.push(std::move(batch));
+        if (!ok && !queue.cancelled())
+            plan.scanFailed = true;
+        queue.finish(ok ? QString() : QStringLiteral("%1: %2").arg(def.name, scanError));
+    });
+
+    qint64 rows = 0;
+    QString failure;
+    while (auto batch = queue.pop(&failure)) {
+        const Cell *cell = batch->cells.data();
+        for (int r = 0; r < batch->rows && failure.isEmpty(); ++r) {
+            for (int i = 0; i < columns; ++i, ++cell) {
+                if (!bindCell(insert.get(), i + 1, *cell, batch->bytes)) {
+                    failure = sqliteError(db, def.name);
+                    break;
+                }
+            }
+            if (failure.isEmpty() && sqlite3_step(insert.get()) != SQLITE_DONE)
+                failure = sqliteError(db, def.name);
+            sqlite3_reset(insert.get());
+            ++rows;
+        }
+        queue.giveBack(std::move(batch));
+        if (!failure.isEmpty()) {
+            queue.cancel();
+            break;
+        }
+    }
+    producer.join();
+    if (failure.isEmpty())
+        queue.pop(&failure); // the producer's own failure, if any
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
+    }
+    plan.rows = rows;
+    return true;
+}
+
+bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error)
+{
+    for (const QString &sql : plan.createIndexes())
+        if (!exec(db, sql, error))
+            return false;
+    return true;
+}
+
+// ---- bookkeeping -----------------------------------------------------------------------------
+
+bool writeBookkeeping(sqlite3 *db, const std::vector<TablePlan> &plans,
+                      const WorkingCopyBuilder::Meta &meta, QString *error)
+{
+    if (!exec(db, QStringLiteral(
+                      "CREATE TABLE __lineo (key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID;"
+                      "CREATE TABLE __lineo_tables (ord INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                      "date_create REAL, date_update REAL, row_count INTEGER NOT NULL);"
+                      "CREATE TABLE __lineo_columns (table_ord INTEGER, ord INTEGER, name TEXT NOT NULL, "
+                      "type INTEGER NOT NULL, fold_indexed INTEGER NOT NULL, PRIMARY KEY (table_ord, ord)) "
+                      "WITHOUT ROWID"), error))
+        return false;
+    Statement m = prepare(db, QStringLiteral("INSERT INTO __lineo VALUES (?1, ?2)"), error);
+    Statement t = m ? prepare(db, QStringLiteral("INSERT INTO __lineo_tables VALUES (?1, ?2, ?3, ?4, ?5)"), error) : Statement();
+    Statement c = t ? prepare(db, QStringLiteral("INSERT INTO __lineo_columns VALUES (?1, ?2, ?3, ?4, ?5)"), error) : Statement();
+    if (!c)
+        return false;
+    auto text = [](sqlite3_stmt *s, int i, const QString &v) {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(s, i, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    };
+    auto step = [&](sqlite3_stmt *s) {
+        const bool ok = sqlite3_step(s) == SQLITE_DONE;
+        sqlite3_reset(s);
+        if (!ok)
+            *error = sqliteError(db, QStringLiteral("bookkeeping"));
+        return ok;
+    };
+    WorkingCopyBuilder::Meta all = meta;
+    all.emplace_back(QStringLiteral("format"), QString::number(WorkingCopyBuilder::FormatVersion));
+    all.emplace_back(QStringLiteral("fold"), WorkingCopyBuilder::foldFingerprint());
+    for (const auto &[key, value] : all) {
+        text(m.get(), 1, key);
+        text(m.get(), 2, value);
+        if (!step(m.get()))
+            return false;
+    }
+    for (const TablePlan &p : plans) {
+        sqlite3_bind_int(t.get(), 1, p.ordinal);
+        text(t.get(), 2, p.def->name);
+        sqlite3_bind_double(t.get(), 3, p.def->dateCreate);
+        sqlite3_bind_double(t.get(), 4, p.def->dateUpdate);
+        sqlite3_bind_int64(t.get(), 5, p.rows);
+        if (!step(t.get()))
+            return false;
+        for (size_t i = 0; i < p.columns.size(); ++i) {
+            sqlite3_bind_int(c.get(), 1, p.ordinal);
+            sqlite3_bind_int(c.get(), 2, int(i));
+            text(c.get(), 3, p.columns[i].name);
+            sqlite3_bind_int(c.get(), 4, int(p.columns[i].type));
+            sqlite3_bind_int(c.get(), 5, p.columns[i].foldIndexed ? 1 : 0);
+            if (!step(c.get()))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Statistics for the query planner, so that a prefix search on a surname is not planned
+// through the index on Sex. A sampled ANALYZE is enough for that and costs little.
+bool analyze(sqlite3 *db, QString *error)
+{
+    return exec(db, QStringLiteral("PRAGMA analysis_limit=2000; ANALYZE"), error);
+}
+
+// ---- side files: big tables imported on other threads ----------------------------------------
+
+struct SideJob
+{
+    QString path;
+    std::vector<TablePlan *> tables;
+    qint64 weight = 0;
+    QString error;
+    bool ok = false;
+};
+
+void runSideJob(const jet::JetReader &reader, SideJob &job)
+{
+    // Readable by the user only, like the copy it becomes part of.
+    const int fd = ::open(QFile::encodeName(job.path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        job.error = QStringLiteral("%1: cannot create").arg(job.path);
+        return;
+    }
+    ::close(fd);
+    Connection db = openForWriting(job.path, &job.error);
+    if (!db)
+        return;
+    if (!exec(db.get(), QStringLiteral("BEGIN"), &job.error))
+        return;
+    for (TablePlan *plan : job.tables) {
+        if (!exec(db.get(), plan->createTable(), &job.error) || !copyRows(db.get(), reader, *plan, &job.error))
+            return;
+    }
+    if (!prepareForIndexes(db.get(), &job.error))
+        return;
+    for (TablePlan *plan : job.tables)
+        if (!createIndexes(db.get(), *plan, &job.error))
+            return;
+    job.ok = exec(db.get(), QStringLiteral("COMMIT"), &job.error);
+}
+
+// Moves the tables of a finished side file into the main file. With the same definition and
+// the same indexes on both sides, INSERT ... SELECT * copies the b-trees record by record in
+// their order (SQLite's transfer optimisation) instead of inserting and re-sorting.
+bool mergeSide(sqlite3 *db, const SideJob &job, QString *error)
+{
+    const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS side")
+                               .arg(QString(job.path).replace(u'\'', QStringLiteral("''")));
+    if (!exec(db, attach, error))
+        return false;
+    bool ok = exec(db, QStringLiteral("BEGIN"), error);
+    for (TablePlan *plan : job.tables) {
+        if (!ok)
+            break;
+        ok = exec(db, plan->createTable(), error) && createIndexes(db, *plan, error)
+            && exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM side.%1").arg(quoted(plan->def->name)), error);
+    }
+    ok = ok && exec(db, QStringLiteral("COMMIT"), error);
+    QString ignored;
+    if (!ok)
+        exec(db, QStringLiteral("ROLLBACK"), &ignored);
+    exec(db, QStringLiteral("DETACH DATABASE side"), ok ? error : &ignored);
+    return ok;
+}
+
+} // namespace
+
+// ---- public ----------------------------------------------------------------------------------
+
+QString WorkingCopyBuilder::declaredType(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Bool: return QStringLiteral("BOOLEAN");
+    case ColumnType::Byte:
+    case ColumnType::Short:
+    case ColumnType::Long: return QStringLiteral("INTEGER");
+    case ColumnType::Money: return QStringLiteral("CURRENCY");
+    case ColumnType::Float:
+    case ColumnType::Double: return QStringLiteral("DOUBLE");
+    case ColumnType::DateTime: return QStringLiteral("DATETIME");
+    case ColumnType::Text: return QStringLiteral("TEXT COLLATE JET");
+    case ColumnType::Memo: return QStringLiteral("LONGTEXT COLLATE JET");
+    case ColumnType::Binary: return QStringLiteral("VARBINARY");
+    case ColumnType::OLE: return QStringLiteral("LONGBINARY");
+    case ColumnType::Guid: return QStringLiteral("GUID");
+    case ColumnType::Numeric: return QStringLiteral("NUMERIC");
+    }
+    return QStringLiteral("BLOB");
+}
+
+bool WorkingCopyBuilder::isCodeColumn(const QString &table, const ColumnDef &column)
+{
+    if (!isIntegerType(column.type))
+        return false;
+    if (column.name.endsWith(QLatin1String("id"), Qt::CaseInsensitive))
+        return true;
+    static const std::pair<const char *, const char *> links[] = {
+        {"Names01", "Dinasty"},    {"Names01", "Sex"},        {"Events", "Event_Type"},
+        {"Events", "Name_ID_1"},   {"Titles", "Title_ID"},    {"Classifiers", "Class_Type"},
+        {"Fotos", "Place"},
+    };
+    for (const auto &[t, c] : links)
+        if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0
+            && column.name.compare(QLatin1String(c), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool WorkingCopyBuilder::isFoldColumn(const QString &table, const ColumnDef &column)
+{
+    if (!isTextType(column.type) || table.compare(QLatin1String("Names01"), Qt::CaseInsensitive) != 0)
+        return false;
+    static const char *const names[] = {"Surname", "Name1", "Name2", "NickName", "Origin", "Death_reason", "Geo_Name"};
+    for (const char *n : names)
+        if (column.name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString WorkingCopyBuilder::foldFingerprint()
+{
+    // The prefix indexes hold jet_fold values; a change of the folding makes them wrong.
+    static const QString fingerprint = [] {
+        const QString sample = QStringLiteral(
+            "AZaz09 _-*?#[]!ЁёЕеЙйАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"
+            "ІіЇїЄєЎўҐґ ÀÉÎÕÜàéîõüßẞİıŠšŽžĄąŁłÆæØøÅå ΑΩαωΣσς ǅǈǋ ﬁﬀ Ωℵ 𐐀𐐨");
+        return QString::fromLatin1(QCryptographicHash::hash(jetFold(sample).toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    }();
+    return fingerprint;
+}
+
+bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path, sqlite3 *memoryDb,
+                               const Meta &meta, SqlCatalog *catalog, QString *error, bool *sourceFault)
+{
+    bool dummyFault = false;
+    if (!sourceFault)
+        sourceFault = &dummyFault;
+    *sourceFault = false;
+    std::vector<TablePlan> plans;
+    const QStringList names = reader.tableNames();
+    for (int i = 0; i < names.size(); ++i) {
+        const TableDef *def = reader.table(names[i]);
+        if (!def) {
+            *error = QStringLiteral("table %1 is listed but has no definition").arg(names[i]);
+            return false;
+        }
+        TablePlan plan;
+        plan.ordinal = i;
+        plan.def = def;
+        plan.weight = qint64(def->rowCount) * qint64(def->columns.size() + 4);
+        for (const ColumnDef &c : def->columns)
+            plan.columns.push_back({c.name, c.type, isFoldColumn(def->name, c)});
+        plans.push_back(std::move(plan));
+    }
+
+    Connection owned;
+    sqlite3 *db = memoryDb;
+    if (!path.isEmpty()) {
+        owned = openForWriting(path, error);
+        if (!owned)
+            return false;
+        db = owned.get();
+    } else if (!prepareForBuild(db, error)) {
+        return false;
+    }
+
+    // The heaviest table is imported here, the others on side threads into side files.
+    std::vector<TablePlan *> order;
+    for (TablePlan &p : plans)
+        order.push_back(&p);
+    std::stable_sort(order.begin(), order.end(), [](const TablePlan *a, const TablePlan *b) { return a->weight > b->weight; });
+    std::vector<TablePlan *> local;
+    std::vector<SideJob> sides;
+    if (!path.isEmpty() && order.size() > 1) {
+        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3);
+        sides.resize(size_t(std::min<qsizetype>(threads, qsizetype(order.size()) - 1)));
+        for (size_t i = 0; i < sides.size(); ++i)
+            sides[i].path = path + QStringLiteral(".side%1").arg(i);
+        local.push_back(order.front());
+        for (size_t i = 1; i < order.size(); ++i) {
+            auto lightest = std::min_element(sides.begin(), sides.end(), [](const SideJob &a, const SideJob &b) { return a.weight < b.weight; });
+            lightest->tables.push_back(order[i]);
+            lightest->weight += order[i]->weight;
+        }
+    } else {
+        local = order;
+    }
+
+    std::vector<std::thread> workers;
+    for (SideJob &job : sides)
+        workers.emplace_back([&reader, &job] { runSideJob(reader, job); });
+    auto cleanup = [&] {
+        for (std::thread &w : workers)
+            if (w.joinable())
+                w.join();
+        for (const SideJob &job : sides)
+            QFile::remove(job.path);
+    };
+
+    bool ok = exec(db, QStringLiteral("BEGIN"), error);
+    for (TablePlan *plan : local)
+        ok = ok && exec(db, plan->createTable(), error) && copyRows(db, reader, *plan, error);
+    ok = ok && prepareForIndexes(db, error);
+    for (TablePlan *plan : local)
+        ok = ok && createIndexes(db, *plan, error);
+    ok = ok && exec(db, QStringLiteral("COMMIT"), error);
+    for (std::thread &w : workers)
+        w.join();
+    for (SideJob &job : sides) {
+        if (ok && !job.ok) {
+            *error = job.error;
+            ok = false;
+        }
+        ok = ok && mergeSide(db, job, error);
+        QFile::remove(job.path);
+    }
+    ok = ok && exec(db, QStringLiteral("BEGIN"), error) && writeBookkeeping(db, plans, meta, error)
+        && analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
+    cleanup();
+    if (!ok) {
+        for (const TablePlan &p : plans)
+            *sourceFault = *sourceFault || p.scanFailed;
+        return false;
+    }
+
+    catalog->tables.clear();
+    for (const TablePlan &p : plans)
+        catalog->tables.push_back({p.def->name, p.columns, p.def->dateCreate, p.def->dateUpdate, p.rows});
+    if (owned) {
+        sqlite3 *raw = owned.release();
+        if (sqlite3_close(raw) != SQLITE_OK) {
+            *error = sqliteError(raw, path);
+            sqlite3_close_v2(raw);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WorkingCopyBuilder::readMeta(sqlite3 *db, const QString &key, QString *value)
+{
+    QString error;
+    Statement s = prepare(db, QStringLiteral("SELECT value FROM __lineo WHERE key = ?1"), &error);
+    if (!s)
+        return false;
+    const QByteArray k = key.toUtf8();
+    sqlite3_bind_text(s.get(), 1, k.constData(), int(k.size()), SQLITE_STATIC);
+    if (sqlite3_step(s.get()) != SQLITE_ROW)
+        return false;
+    *value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0)),
+                               sqlite3_column_bytes(s.get(), 0));
+    return true;
+}
+
+WorkingCopyBuilder::Meta WorkingCopyBuilder::readAllMeta(sqlite3 *db, QString *error)
+{
+    Meta out;
+    Statement s = prepare(db, QStringLiteral("SELECT key, value FROM __lineo ORDER BY key"), error);
+    if (!s)
+        return out;
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+        out.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 0))),
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s.get(), 1))));
+    if (rc != SQLITE_DONE)
+        *error = sqliteError(db, QStringLiteral("__lineo"));
+    return out;
+}
+
+bool WorkingCopyBuilder::readCatalog(sqlite3 *db, SqlCatalog *catalog, QString *error)
+{
+    auto text = [](sqlite3_stmt *s, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
+    };
+    // What the file really holds, to check the bookkeeping against.
+    QHash<QString, int> objects; // name -> 1 table, 2 index
+    {
+        Statement s = prepare(db, QStringLiteral("SELECT type, name FROM sqlite_schema"), error);
+        if (!s)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+            objects.insert(text(s.get(), 1), text(s.get(), 0) == QLatin1String("index") ? 2 : 1);
+        if (rc != SQLITE_DONE) {
+            *error = sqliteError(db, QStringLiteral("schema"));
+            return false;
+        }
+    }
+    std::vector<SqlTable> tables;
+    {
+        Statement s = prepare(db, QStringLiteral("SELECT ord, name, date_create, date_update, row_count "
+                                                 "FROM __lineo_tables ORDER BY ord"), error);
+        if (!s)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            if (sqlite3_column_int(s.get(), 0) != int(tables.size())) {
+                *error = QStringLiteral("catalog: table numbers have gaps");
+                return false;
+            }
+            SqlTable t;
+            t.name = text(s.get(), 1);
+            t.dateCreate = sqlite3_column_double(s.get(), 2);
+            t.dateUpdate = sqlite3_column_double(s.get(), 3);
+            t.rowCount = sqlite3_column_int64(s.get(), 4);
+            if (objects.value(t.name) != 1) {
+                *error = QStringLiteral("catalog: table %1 is missing").arg(t.name);
+                return false;
+            }
+            tables.push_back(std::move(t));
+        }
+        if (rc != SQLITE_DONE) {
+            *error = sqliteError(db, QStringLiteral("__lineo_tables"));
+            return false;
+        }
+    }
+    {
+        Statement s = prepare(db, QStringLiteral("SELECT table_ord, ord, name, type, fold_indexed "
+                                                 "FROM __lineo_columns ORDER BY table_ord, ord"), error);
+        if (!s)
+            return false;
+        int rc;
+        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+            const int t = sqlite3_column_int(s.get(), 0);
+            if (t < 0 || t >= int(tables.size()) || sqlite3_column_int(s.get(), 1) != int(tables[size_t(t)].columns.size())) {
+                *error = QStringLiteral("catalog: columns out of order");
+                return false;
+            }
+            SqlColumn c;
+            c.name = text(s.get(), 2);
+            c.type = ColumnType(sqlite3_column_int(s.get(), 3));
+            c.foldIndexed = sqlite3_column_int(s.get(), 4) != 0;
+            tables[size_t(t)].columns.push_back(std::move(c));
+        }
+        if (rc != SQLITE_DONE) {
+            *error = sqliteError(db, QStringLiteral("__lineo_columns"));
+            return false;
+        }
+    }
+    // Every table's columns as SQLite declares them, and every index the layout promises.
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const SqlTable &table = tables[t];
+        Statement s = prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name)), error);
+        if (!s)
+            return false;
+        size_t n = 0;
+        while (sqlite3_step(s.get()) == SQLITE_ROW) {
+            if (n >= table.columns.size() || text(s.get(), 1) != table.columns[n].name) {
+                *error = QStringLiteral("catalog: columns of %1 differ").arg(table.name);
+                return false;
+            }
+            ++n;
+        }
+        if (n != table.columns.size()) {
+            *error = QStringLiteral("catalog: columns of %1 differ").arg(table.name);
+            return false;
+        }
+        // Rows are numbered 1..n in stored order: the last row number is the row count. This
+        // walks the table's b-tree from its root down to its last leaf, a few pages.
+        Statement last = prepare(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(table.name)), error);
+        if (!last)
+            return false;
+        if (sqlite3_step(last.get()) != SQLITE_ROW) {
+            *error = sqliteError(db, table.name);
+            return false;
+        }
+        if (sqlite3_column_int64(last.get(), 0) != table.rowCount) {
+            *error = QStringLiteral("catalog: row count of %1 differs").arg(table.name);
+            return false;
+        }
+        for (size_t i = 0; i < table.columns.size(); ++i) {
+            ColumnDef def;
+            def.name = table.columns[i].name;
+            def.type = table.columns[i].type;
+            const QString suffix = QStringLiteral("%1_%2").arg(t).arg(i);
+            if ((isCodeColumn(table.name, def) && objects.value(QStringLiteral("__lineo_ix_") + suffix) != 2)
+                || (table.columns[i].foldIndexed && objects.value(QStringLiteral("__lineo_fx_") + suffix) != 2)) {
+                *error = QStringLiteral("catalog: an index of %1 is missing").arg(table.name);
+                return false;
+            }
+        }
+    }
+    catalog->tables = std::move(tables);
+    return true;
+}
+
+} // namespace lineo

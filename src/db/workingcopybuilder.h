@@ -1,0 +1,51 @@
+#pragma once
+// Imports a Jet file into an SQLite database: one table per Jet user table with the Jet
+// columns and declared types, rows in stored order, the code and prefix indexes, and the
+// bookkeeping tables (__lineo*) that let a later open read the catalog without the data.
+
+#include "jet/jetreader.h"
+#include "sqlcatalog.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+struct sqlite3;
+
+namespace lineo {
+
+class WorkingCopyBuilder
+{
+public:
+    using Meta = std::vector<std::pair<QString, QString>>;
+
+    // Version of the layout below; a cache written by another version is rebuilt.
+    static constexpr int FormatVersion = 1;
+
+    // Builds the copy into the database file `path` (absent or empty), or into the
+    // open connection `memoryDb` when path is empty. Big tables are imported in parallel into
+    // side files next to path and moved in at the end. On success fills *catalog.
+    // *sourceFault tells whether a failure came from reading the Jet file (then another
+    // target would fail the same way).
+    static bool build(const jet::JetReader &reader, const QString &path, sqlite3 *memoryDb,
+                      const Meta &meta, SqlCatalog *catalog, QString *error,
+                      bool *sourceFault = nullptr);
+
+    // Reads the catalog written by build() back from an open copy. False when the bookkeeping
+    // is missing or inconsistent with the tables the file holds.
+    static bool readCatalog(sqlite3 *db, SqlCatalog *catalog, QString *error);
+    // Value of a key of the meta table; false when the table or the key is absent.
+    static bool readMeta(sqlite3 *db, const QString &key, QString *value);
+    static Meta readAllMeta(sqlite3 *db, QString *error);
+
+    // The declared SQLite type of a Jet column type.
+    static QString declaredType(jet::ColumnType type);
+    // Whether an ordinary index is kept on the column (codes and links).
+    static bool isCodeColumn(const QString &table, const jet::ColumnDef &column);
+    // Whether an index on jet_fold(column) is kept (prefix search).
+    static bool isFoldColumn(const QString &table, const jet::ColumnDef &column);
+    // Key of the folding that the prefix indexes were built with.
+    static QString foldFingerprint();
+};
+
+} // namespace lineo
