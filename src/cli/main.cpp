@@ -1,7 +1,399 @@
-#include <cstdio>
+// lineo-cli: the person database without a screen.
+//
+//   lineo-cli info   [--db PATH]
+//   lineo-cli tables [--db PATH] [--columns]
+//   lineo-cli query  [--db PATH] [--param NAME=VALUE]... [--text NAME=VALUE]... [--json] "STATEMENT"
+//
+// The database defaults to Lineo.mdb in the working directory, as in the program; the
+// password is the deployment setting. Query output is tab-separated with a header line
+// (dates yyyy-mm-dd[Thh:mm:ss], yes/no true/false, bytes base64, null empty; tab, line
+// breaks and backslash in text written as \t \n \r \\), or JSON with --json.
 
-int main()
+#include "db/dataset.h"
+#include "db/deploymentsettings.h"
+#include "db/jetsql.h"
+#include "db/lineodatabase.h"
+#include "db/workingcopy.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+using lineo::Dataset;
+
+namespace {
+
+enum ExitCode { Ok = 0, Usage = 1, NoDatabase = 2, Failed = 3 };
+
+void writeOut(const QString &text)
 {
-    std::fputs("lineo-cli: not built yet\n", stderr);
-    return 1;
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
+}
+
+void writeErr(const QString &text)
+{
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+QString usage()
+{
+    return u"Использование:\n"
+           "  lineo-cli info   [--db ФАЙЛ]\n"
+           "  lineo-cli tables [--db ФАЙЛ] [--columns]\n"
+           "  lineo-cli query  [--db ФАЙЛ] [--param ИМЯ=ЗНАЧЕНИЕ]... [--text ИМЯ=ЗНАЧЕНИЕ]... [--json] \"ЗАПРОС\"\n"
+           "ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
+           "(гггг-мм-дд или дд.мм.гггг) или текст; --text всегда передаёт текст.\n"_s;
+}
+
+struct Param
+{
+    QString name;
+    QVariant value;
+};
+
+struct Options
+{
+    QString command;
+    QString db = u"Lineo.mdb"_s;
+    bool json = false;
+    bool columns = false;
+    std::vector<Param> params;
+    QStringList positional;
+};
+
+std::optional<QDate> parseDate(const QString &v)
+{
+    static const QRegularExpression iso(u"^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"_s);
+    static const QRegularExpression ru(u"^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"_s);
+    QRegularExpressionMatch m = iso.match(v);
+    int y, mo, d;
+    if (m.hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+    } else if ((m = ru.match(v)).hasMatch()) {
+        d = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        y = m.captured(3).toInt();
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QVariant parseValue(const QString &v, bool forceText)
+{
+    if (forceText)
+        return QVariant(v);
+    static const QRegularExpression integer(u"^[+-]?\\d+$"_s);
+    if (integer.match(v).hasMatch()) {
+        bool ok = false;
+        const qint64 i = v.toLongLong(&ok);
+        if (ok)
+            return QVariant(i);
+    }
+    if (const std::optional<QDate> d = parseDate(v))
+        return QVariant(*d);
+    return QVariant(v);
+}
+
+// Returns an error text, empty on success.
+QString parseArguments(const QStringList &args, Options *o)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        QString a = args[i];
+        QString inlineValue;
+        bool hasInline = false;
+        if (a.startsWith(u"--"_s) && a.contains(u'=')) {
+            const qsizetype eq = a.indexOf(u'=');
+            inlineValue = a.mid(eq + 1);
+            a = a.left(eq);
+            hasInline = true;
+        }
+        auto takeValue = [&](QString *out) -> bool {
+            if (hasInline) {
+                *out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size())
+                return false;
+            *out = args[++i];
+            return true;
+        };
+        if (a == u"--db"_s) {
+            if (!takeValue(&o->db))
+                return u"Не указан файл базы данных после --db"_s;
+        } else if (a == u"--json"_s) {
+            o->json = true;
+        } else if (a == u"--columns"_s) {
+            o->columns = true;
+        } else if (a == u"--param"_s || a == u"--text"_s) {
+            QString spec;
+            if (!takeValue(&spec))
+                return u"Не указан параметр после %1"_s.arg(a);
+            const qsizetype eq = spec.indexOf(u'=');
+            if (eq <= 0)
+                return u"Параметр должен иметь вид ИМЯ=ЗНАЧЕНИЕ: %1"_s.arg(spec);
+            QString name = spec.left(eq).trimmed();
+            if (name.startsWith(u':'))
+                name = name.mid(1);
+            o->params.push_back(Param{name, parseValue(spec.mid(eq + 1), a == u"--text"_s)});
+        } else if (a == u"--help"_s || a == u"-h"_s) {
+            o->command = u"help"_s;
+        } else if (a.startsWith(u"--"_s)) {
+            return u"Неизвестный ключ: %1"_s.arg(a);
+        } else if (o->command.isEmpty()) {
+            o->command = a;
+        } else {
+            o->positional << args[i];
+        }
+    }
+    return {};
+}
+
+QString tsvEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += u"\\\\"_s; break;
+        case '\t': out += u"\\t"_s; break;
+        case '\n': out += u"\\n"_s; break;
+        case '\r': out += u"\\r"_s; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString isoDate(const QVariant &v)
+{
+    const auto date = [](const QDate &d) {
+        return u"%1-%2-%3"_s.arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    };
+    if (v.typeId() == QMetaType::QDate)
+        return date(v.toDate());
+    const QDateTime dt = v.toDateTime();
+    const QTime t = dt.time();
+    return date(dt.date())
+           + u"T%1:%2:%3"_s.arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0')).arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return isoDate(v);
+    case QMetaType::Bool:
+        return v.toBool() ? u"true"_s : u"false"_s;
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return tsvEscape(v.toString());
+    }
+}
+
+QJsonValue cellJson(const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return isoDate(v);
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::LongLong:
+        return QJsonValue(v.toLongLong());
+    default:
+        return v.toString();
+    }
+}
+
+bool openDatabase(lineo::LineoDatabase &db, const Options &o)
+{
+    db.setFileName(o.db);
+    db.setReadOnly(true);
+    db.setPassword(lineo::deploymentPassword());
+    if (!db.open()) {
+        writeErr(lineo::LineoDatabase::failureMessage() + u'\n');
+        return false;
+    }
+    return true;
+}
+
+QString jetTypeName(lineo::jet::ColumnType t)
+{
+    using T = lineo::jet::ColumnType;
+    switch (t) {
+    case T::Bool: return u"Yes/No"_s;
+    case T::Byte: return u"Byte"_s;
+    case T::Short: return u"Integer"_s;
+    case T::Long: return u"Long"_s;
+    case T::Money: return u"Currency"_s;
+    case T::Float: return u"Single"_s;
+    case T::Double: return u"Double"_s;
+    case T::DateTime: return u"DateTime"_s;
+    case T::Binary: return u"Binary"_s;
+    case T::Text: return u"Text"_s;
+    case T::OLE: return u"OLE"_s;
+    case T::Memo: return u"Memo"_s;
+    case T::Guid: return u"GUID"_s;
+    case T::Numeric: return u"Numeric"_s;
+    }
+    return u"?"_s;
+}
+
+int runInfo(lineo::LineoDatabase &db)
+{
+    Dataset count(&db);
+    count.setSql(u"Select Count(Name_ID)  From Names01"_s);
+    count.open();
+    const qint64 persons = count.fieldCount() > 0 ? count.valueAt(0, 0).toLongLong() : 0;
+    count.close();
+
+    QString updated;
+    Dataset names(&db);
+    names.setTable(u"Names01"_s);
+    names.open();
+    const QDateTime changed = names.tableLastChanged();
+    names.close();
+    if (changed.isValid()) {
+        const QDate d = changed.date();
+        updated = u"%1.%2.%3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
+    }
+    writeOut(u"Версия базы персон - %1\n"_s.arg(persons));
+    writeOut(u"Дата обновления базы персон: %1\n"_s.arg(updated));
+    return Ok;
+}
+
+int runTables(lineo::LineoDatabase &db, const Options &o)
+{
+    const std::shared_ptr<lineo::WorkingCopy> copy = db.workingCopy();
+    for (const lineo::SqlTable &t : copy->catalog().tables) {
+        Dataset table(&db);
+        table.setTable(t.name);
+        table.open();
+        writeOut(t.name + u'\t' + QString::number(table.recordCount()) + u'\n');
+        if (o.columns)
+            for (const lineo::SqlColumn &c : t.columns)
+                writeOut(u"\t"_s + c.name + u'\t' + jetTypeName(c.type) + u'\n');
+    }
+    return Ok;
+}
+
+int runQuery(lineo::LineoDatabase &db, const Options &o)
+{
+    if (o.positional.size() != 1) {
+        writeErr(u"Нужен ровно один текст запроса\n"_s + usage());
+        return Usage;
+    }
+    Dataset ds(&db);
+    ds.setSql(o.positional.first());
+    static const QRegularExpression number(u"^\\d+$"_s);
+    for (const Param &p : o.params) {
+        if (number.match(p.name).hasMatch())
+            ds.setParam(p.name.toInt(), p.value);
+        else
+            ds.setParam(p.name, p.value);
+    }
+    ds.open();
+    const int fields = ds.fieldCount();
+    const int rows = ds.recordCount();
+    if (o.json) {
+        QJsonArray columns;
+        for (int f = 0; f < fields; ++f)
+            columns.append(ds.field(f).name);
+        QJsonArray out;
+        for (int r = 0; r < rows; ++r) {
+            QJsonArray row;
+            for (int f = 0; f < fields; ++f)
+                row.append(cellJson(ds.valueAt(r, f)));
+            out.append(row);
+        }
+        QJsonObject doc{{u"columns"_s, columns}, {u"rows"_s, out}};
+        writeOut(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)) + u'\n');
+        return Ok;
+    }
+    QStringList header;
+    for (int f = 0; f < fields; ++f)
+        header << tsvEscape(ds.field(f).name);
+    QString text = header.join(u'\t') + u'\n';
+    for (int r = 0; r < rows; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            if (f)
+                text += u'\t';
+            text += cellText(ds.valueAt(r, f));
+        }
+        text += u'\n';
+        if (text.size() > 1 << 16) {
+            writeOut(text);
+            text.clear();
+        }
+    }
+    writeOut(text);
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    const QString error = parseArguments(app.arguments().mid(1), &o);
+    if (!error.isEmpty()) {
+        writeErr(error + u'\n' + usage());
+        return Usage;
+    }
+    if (o.command == u"help"_s) {
+        writeOut(usage());
+        return Ok;
+    }
+    if (o.command != u"info"_s && o.command != u"tables"_s && o.command != u"query"_s) {
+        writeErr((o.command.isEmpty() ? QString() : u"Неизвестная команда: %1\n"_s.arg(o.command)) + usage());
+        return Usage;
+    }
+    if (o.command != u"query"_s && !o.positional.isEmpty()) {
+        writeErr(u"Лишние аргументы: %1\n"_s.arg(o.positional.join(u' ')) + usage());
+        return Usage;
+    }
+
+    lineo::LineoDatabase db;
+    if (!openDatabase(db, o))
+        return NoDatabase;
+    try {
+        if (o.command == u"info"_s)
+            return runInfo(db);
+        if (o.command == u"tables"_s)
+            return runTables(db, o);
+        return runQuery(db, o);
+    } catch (const lineo::SqlError &e) {
+        writeErr(e.message() + u'\n');
+        return Failed;
+    }
 }

@@ -1,0 +1,1520 @@
+#include "dataset.h"
+
+#include "jet/jetformat.h"
+#include "jetsql.h"
+#include "lineodatabase.h"
+#include "sqlcatalog.h"
+#include "sqlfunctions.h"
+#include "workingcopy.h"
+
+#include <QElapsedTimer>
+#include <QTime>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numeric>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo {
+
+namespace {
+
+// Statements stop after this long, as the query time-out of the connection.
+constexpr qint64 QueryTimeoutMs = 60000;
+
+QString notConnectedMessage()
+{
+    return u"Нет соединения с базой данных: база данных не открыта"_s;
+}
+
+QString closedDatasetMessage()
+{
+    return u"Набор данных закрыт"_s;
+}
+
+QByteArray quoteIdentifier(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', u"\"\""_s);
+    return '"' + q.toUtf8() + '"';
+}
+
+QString engineError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+Dataset::FieldKind kindOfJetType(jet::ColumnType type)
+{
+    using T = jet::ColumnType;
+    switch (type) {
+    case T::Bool: return Dataset::FieldKind::Bool;
+    case T::Byte:
+    case T::Short:
+    case T::Long: return Dataset::FieldKind::Integer;
+    case T::Money:
+    case T::Float:
+    case T::Double:
+    case T::Numeric: return Dataset::FieldKind::Real;
+    case T::DateTime: return Dataset::FieldKind::Date;
+    case T::Binary:
+    case T::OLE: return Dataset::FieldKind::Bytes;
+    case T::Text:
+    case T::Memo:
+    case T::Guid: return Dataset::FieldKind::Text;
+    }
+    return Dataset::FieldKind::Text;
+}
+
+// Kind of a statement column from its declared type (see the working copy's table layout).
+bool kindOfDeclType(const char *decl, Dataset::FieldKind *kind)
+{
+    if (!decl)
+        return false;
+    const QByteArray d = QByteArray(decl).trimmed().toUpper();
+    using K = Dataset::FieldKind;
+    if (d.startsWith("DATETIME"))
+        *kind = K::Date;
+    else if (d.startsWith("BOOLEAN"))
+        *kind = K::Bool;
+    else if (d.startsWith("VARBINARY") || d.startsWith("LONGBINARY") || d.startsWith("BLOB"))
+        *kind = K::Bytes;
+    else if (d.startsWith("INTEGER") || d.startsWith("INT"))
+        *kind = K::Integer;
+    else if (d.startsWith("CURRENCY") || d.startsWith("DOUBLE") || d.startsWith("NUMERIC")
+             || d.startsWith("REAL") || d.startsWith("FLOAT"))
+        *kind = K::Real;
+    else if (d.startsWith("TEXT") || d.startsWith("LONGTEXT") || d.startsWith("GUID") || d.contains("CHAR"))
+        *kind = K::Text;
+    else
+        return false;
+    return true;
+}
+
+QVariant columnValue(sqlite3_stmt *s, int c)
+{
+    switch (sqlite3_column_type(s, c)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(s, c)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(s, c));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
+                                          sqlite3_column_bytes(s, c)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s, c)),
+                                   sqlite3_column_bytes(s, c)));
+    default:
+        return {};
+    }
+}
+
+// A value handed in by a caller, as the working copy stores it.
+QVariant toStorage(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(qint64(v.toBool() ? -1 : 0));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return QVariant(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(v.toDouble());
+    case QMetaType::QDate:
+        return QVariant(Dataset::jetFromDate(v.toDate()));
+    case QMetaType::QDateTime:
+        return QVariant(Dataset::jetFromDateTime(v.toDateTime()));
+    case QMetaType::QByteArray:
+        return v;
+    default:
+        return QVariant(v.toString());
+    }
+}
+
+bool isNumber(const QVariant &v)
+{
+    return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double;
+}
+
+// Order of storage values: null, numbers, text (Jet's collation), bytes.
+int rankOf(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    if (isNumber(v))
+        return 1;
+    if (v.typeId() == QMetaType::QString)
+        return 2;
+    return 3;
+}
+
+int compareStorage(const QVariant &a, const QVariant &b)
+{
+    const int ra = rankOf(a), rb = rankOf(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0:
+        return 0;
+    case 1:
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong) {
+            const qint64 x = a.toLongLong(), y = b.toLongLong();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        } else {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+    case 2: {
+        const int c = jetCompare(a.toString(), b.toString());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    default: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    }
+}
+
+// Equality as a key comparison: text compared to a number converts the text.
+bool equalStorage(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    if (isNumber(a) != isNumber(b)) {
+        const QVariant &num = isNumber(a) ? a : b;
+        const QVariant &other = isNumber(a) ? b : a;
+        if (other.typeId() != QMetaType::QString)
+            return false;
+        bool ok = false;
+        const double d = other.toString().trimmed().toDouble(&ok);
+        return ok && d == num.toDouble();
+    }
+    return compareStorage(a, b) == 0;
+}
+
+void bindValue(sqlite3_stmt *s, int index, const QVariant &value)
+{
+    const QVariant v = toStorage(value);
+    if (v.isNull()) {
+        sqlite3_bind_null(s, index);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        sqlite3_bind_int64(s, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        sqlite3_bind_double(s, index, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(s, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        sqlite3_bind_text64(s, index, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        break;
+    }
+    }
+}
+
+// Position of the first top-level FROM keyword of a SQLite statement, or -1.
+qsizetype topLevelFrom(const QByteArray &sql)
+{
+    int depth = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"' || c == '`' || c == '[') {
+            const char close = c == '[' ? ']' : c;
+            ++i;
+            while (i < sql.size() && sql[i] != close)
+                ++i;
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth == 0 && (c == 'F' || c == 'f') && i + 4 <= sql.size()
+                   && sql.mid(i, 4).toUpper() == "FROM") {
+            const bool before = i == 0 || !(std::isalnum(uchar(sql[i - 1])) || sql[i - 1] == '_');
+            const bool after = i + 4 == sql.size() || !(std::isalnum(uchar(sql[i + 4])) || sql[i + 4] == '_');
+            if (before && after)
+                return i;
+        }
+    }
+    return -1;
+}
+
+struct Deadline
+{
+    QElapsedTimer timer;
+    bool expired = false;
+};
+
+int progressCheck(void *data)
+{
+    auto *d = static_cast<Deadline *>(data);
+    if (d->timer.elapsed() > QueryTimeoutMs) {
+        d->expired = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Steps a statement to the end, calling onRow for each row, with the query time-out.
+template<typename F>
+void runStatement(sqlite3 *db, sqlite3_stmt *s, F onRow)
+{
+    Deadline deadline;
+    deadline.timer.start();
+    sqlite3_progress_handler(db, 20000, progressCheck, &deadline);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+        onRow(s);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (rc != SQLITE_DONE) {
+        if (deadline.expired)
+            throw SqlError(u"Превышено время ожидания запроса (%1 с)"_s.arg(QueryTimeoutMs / 1000));
+        throw SqlError(engineError(db));
+    }
+}
+
+} // namespace
+
+void Dataset::StmtDeleter::operator()(sqlite3_stmt *s) const
+{
+    sqlite3_finalize(s);
+}
+
+// ---------------------------------------------------------------------------------------
+
+Dataset::Dataset(LineoDatabase *database, QObject *parent) : QObject(parent), m_database(database) {}
+
+Dataset::~Dataset()
+{
+    releaseRows();
+    m_copy.reset();
+}
+
+void Dataset::setDatabase(LineoDatabase *database)
+{
+    m_database = database;
+}
+
+void Dataset::setTable(const QString &table)
+{
+    close();
+    m_mode = Mode::Table;
+    m_table = table;
+}
+
+void Dataset::setFilter(const QString &jetExpression)
+{
+    m_filter = jetExpression;
+}
+
+void Dataset::setSort(const QString &sortText)
+{
+    m_sortText = sortText;
+}
+
+void Dataset::openTable(const QString &table, const QString &sortText, const QString &filter)
+{
+    setTable(table);
+    setSort(sortText);
+    setFilter(filter);
+    open();
+}
+
+void Dataset::setSql(const QString &jetSql)
+{
+    close();
+    m_mode = Mode::Statement;
+    m_sql = jetSql;
+    clearParams();
+    m_occurrences.clear();
+    m_occurrencesKnown = false;
+}
+
+void Dataset::clearParams()
+{
+    m_namedParams.clear();
+    m_positionParams.clear();
+}
+
+void Dataset::requireDatabase() const
+{
+    if (!m_database || !m_database->isOpen() || !m_database->workingCopy())
+        throw SqlError(notConnectedMessage());
+}
+
+QStringList Dataset::paramNames() const
+{
+    paramOccurrenceCount();
+    QStringList names;
+    QStringList keys;
+    for (const QString &n : m_occurrences) {
+        const QString k = identifierKey(n);
+        if (!keys.contains(k)) {
+            keys << k;
+            names << n;
+        }
+    }
+    return names;
+}
+
+int Dataset::paramOccurrenceCount() const
+{
+    if (m_mode != Mode::Statement)
+        return 0;
+    if (!m_occurrencesKnown) {
+        requireDatabase();
+        const std::shared_ptr<WorkingCopy> copy = m_database->workingCopy();
+        m_occurrences = JetSql::translate(m_sql, copy->catalog()).occurrences;
+        m_occurrencesKnown = true;
+    }
+    return int(m_occurrences.size());
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value)
+{
+    paramOccurrenceCount();
+    const QString key = identifierKey(name.startsWith(u':') ? name.mid(1) : name);
+    const bool known = std::any_of(m_occurrences.begin(), m_occurrences.end(),
+                                   [&](const QString &o) { return identifierKey(o) == key; });
+    if (!known)
+        throw SqlError(u"Параметр не найден: %1"_s.arg(name));
+    m_namedParams[key] = Binding{++m_bindSerial, value};
+}
+
+void Dataset::setParam(int occurrence, const QVariant &value)
+{
+    const int count = paramOccurrenceCount();
+    if (occurrence < 1 || occurrence > count)
+        throw SqlError(u"Нет параметра с номером %1 (в запросе параметров: %2)"_s.arg(occurrence).arg(count));
+    m_positionParams[occurrence] = Binding{++m_bindSerial, value};
+}
+
+std::vector<QVariant> Dataset::paramValues(const std::vector<QString> &occurrences) const
+{
+    std::vector<QVariant> values;
+    values.reserve(occurrences.size());
+    for (size_t k = 0; k < occurrences.size(); ++k) {
+        const Binding *best = nullptr;
+        const auto pos = m_positionParams.find(int(k) + 1);
+        if (pos != m_positionParams.end())
+            best = &pos->second;
+        const auto named = m_namedParams.find(identifierKey(occurrences[k]));
+        if (named != m_namedParams.end() && (!best || named->second.serial > best->serial))
+            best = &named->second;
+        if (!best)
+            throw SqlError(u"Не задано значение параметра: %1"_s.arg(occurrences[k]));
+        values.push_back(best->value);
+    }
+    return values;
+}
+
+// --- Open and close ----------------------------------------------------------------------
+
+void Dataset::open()
+{
+    if (m_open) {
+        releaseRows();
+        m_open = false;
+        m_copy.reset();
+    }
+    try {
+        if (m_mode == Mode::None)
+            throw SqlError(u"Не задана таблица или запрос набора данных"_s);
+        requireDatabase();
+        m_copy = m_database->workingCopy();
+        if (m_mode == Mode::Table)
+            openTableRows();
+        else
+            openStatementRows();
+        m_open = true;
+    } catch (...) {
+        releaseRows();
+        m_copy.reset();
+        m_current = -1;
+        m_bof = m_eof = true;
+        notifyReset();
+        notifyRowChanged();
+        throw;
+    }
+    applyOpenState();
+}
+
+void Dataset::close()
+{
+    if (!m_open)
+        return;
+    releaseRows();
+    m_open = false;
+    m_copy.reset();
+    m_current = -1;
+    m_bof = m_eof = true;
+    notifyReset();
+    notifyRowChanged();
+}
+
+void Dataset::releaseRows()
+{
+    m_fetch.reset();
+    m_locate.reset();
+    m_locateField = -1;
+    m_rowids.clear();
+    m_rowids.shrink_to_fit();
+    m_rowPosition.clear();
+    m_rowPosition.shrink_to_fit();
+    m_identityRows = false;
+    m_identityCount = 0;
+    m_store.clear();
+    m_order.clear();
+    m_order.shrink_to_fit();
+    for (CachedRow &c : m_cache)
+        c.row = -1;
+    m_masterKeyValid = false;
+    m_masterKey = QVariant();
+}
+
+void Dataset::resolveLookups()
+{
+    m_fields.resize(size_t(m_columnCount));
+    for (Lookup &l : m_lookups) {
+        l.keyField = -1;
+        for (int i = 0; i < m_columnCount; ++i)
+            if (identifierKey(m_fields[size_t(i)].name) == identifierKey(l.keyColumn)) {
+                l.keyField = i;
+                break;
+            }
+        if (l.keyField < 0)
+            throw SqlError(u"Поле не найдено: %1"_s.arg(l.keyColumn));
+        l.built = false;
+        Field f;
+        f.name = l.name;
+        f.lookup = true;
+        f.kind = FieldKind::Text;
+        if (l.source && l.source->isOpen()) {
+            const int rf = l.source->fieldIndex(l.resultColumn);
+            if (rf >= 0)
+                f.kind = l.source->field(rf).kind;
+        }
+        m_fields.push_back(f);
+    }
+    m_fieldIndex.clear();
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        const QString k = identifierKey(m_fields[size_t(i)].name);
+        if (!m_fieldIndex.contains(k))
+            m_fieldIndex.insert(k, i);
+    }
+    // A column selected twice is named with its table ("Names01.Birth_Year"); its bare name
+    // still reaches the first of them.
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        const QString &name = m_fields[size_t(i)].name;
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot < 0)
+            continue;
+        const QString k = identifierKey(name.mid(dot + 1));
+        if (!m_fieldIndex.contains(k))
+            m_fieldIndex.insert(k, i);
+    }
+}
+
+void Dataset::openTableRows()
+{
+    const SqlTable *t = m_copy->catalog().table(m_table);
+    if (!t)
+        throw SqlError(u"Таблица не найдена: %1"_s.arg(m_table));
+    m_table = t->name;
+    m_tableSql = quoteIdentifier(t->name);
+
+    m_fields.clear();
+    QByteArray columns;
+    for (const SqlColumn &c : t->columns) {
+        m_fields.push_back(Field{c.name, kindOfJetType(c.type), false});
+        if (!columns.isEmpty())
+            columns += ", ";
+        columns += quoteIdentifier(c.name);
+    }
+    m_columnCount = int(m_fields.size());
+    resolveLookups();
+
+    m_filterSql.clear();
+    if (!m_filter.trimmed().isEmpty()) {
+        // The dialect translates the filter inside a statement over the table; its rows
+        // are then named by rowid, so that sorting and fetching stay on the table itself.
+        const TranslatedSql ts = JetSql::translate(u"SELECT * FROM ["_s + t->name + u"] WHERE "_s + m_filter,
+                                                   m_copy->catalog());
+        if (!ts.occurrences.empty())
+            throw SqlError(u"Фильтр таблицы не может содержать параметры: %1"_s.arg(m_filter));
+        const qsizetype from = topLevelFrom(ts.sql);
+        if (from < 0)
+            throw SqlError(u"Не удалось применить фильтр: %1"_s.arg(m_filter));
+        m_filterSql = "rowid IN (SELECT rowid " + ts.sql.mid(from) + ")";
+    }
+
+    sqlite3 *db = m_copy->handle();
+    const QByteArray fetch = "SELECT " + (columns.isEmpty() ? QByteArray("NULL") : columns) + " FROM "
+                             + m_tableSql + " WHERE rowid = ?1";
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, fetch.constData(), int(fetch.size()), &s, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(s);
+        throw SqlError(engineError(db));
+    }
+    m_fetch.reset(s);
+
+    resolveDetailField();
+    m_sort = parseSort(m_sortText);
+    selectTableRows();
+}
+
+QByteArray Dataset::tableOrderBy() const
+{
+    QByteArray order;
+    for (const SortKey &k : m_sort) {
+        order += quoteIdentifier(m_fields[size_t(k.field)].name);
+        order += k.descending ? " DESC, " : ", ";
+    }
+    return order + "rowid";
+}
+
+void Dataset::selectTableRows()
+{
+    m_rowids.clear();
+    m_rowPosition.clear();
+    m_identityRows = false;
+    m_identityCount = 0;
+    m_locate.reset();
+    m_locateField = -1;
+    for (CachedRow &c : m_cache)
+        c.row = -1;
+
+    QList<QByteArray> conditions;
+    if (!m_filterSql.isEmpty())
+        conditions << m_filterSql;
+    QVariant key;
+    if (m_master || m_masterValue) {
+        m_masterKeyValid = masterValue(&key);
+        m_masterKey = key;
+        if (!m_masterKeyValid || key.isNull()) {
+            m_identityRows = true;      // no rows
+            return;
+        }
+        conditions << quoteIdentifier(m_fields[size_t(m_detailField)].name) + " = :lineo_master";
+    }
+
+    sqlite3 *db = m_copy->handle();
+    if (conditions.isEmpty() && m_sort.empty()) {
+        // Whole table in stored order: rowids are 1..n as the working copy was built.
+        sqlite3_stmt *raw = nullptr;
+        const QByteArray q = "SELECT count(*), min(rowid), max(rowid) FROM " + m_tableSql;
+        if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            throw SqlError(engineError(db));
+        }
+        Stmt s(raw);
+        if (sqlite3_step(raw) != SQLITE_ROW)
+            throw SqlError(engineError(db));
+        const qint64 count = sqlite3_column_int64(raw, 0);
+        const qint64 lo = sqlite3_column_int64(raw, 1);
+        const qint64 hi = sqlite3_column_int64(raw, 2);
+        if (count == 0 || (lo == 1 && hi == count)) {
+            m_identityRows = true;
+            m_identityCount = count;
+            return;
+        }
+    }
+
+    QByteArray q = "SELECT rowid FROM " + m_tableSql;
+    if (!conditions.isEmpty())
+        q += " WHERE " + conditions.join(" AND ");
+    q += " ORDER BY " + tableOrderBy();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw SqlError(engineError(db));
+    }
+    Stmt s(raw);
+    if (const int i = sqlite3_bind_parameter_index(raw, ":lineo_master"))
+        bindValue(raw, i, key);
+    runStatement(db, raw, [this](sqlite3_stmt *st) { m_rowids.push_back(sqlite3_column_int64(st, 0)); });
+    m_rowids.shrink_to_fit();
+}
+
+void Dataset::openStatementRows()
+{
+    const SqlCatalog &catalog = m_copy->catalog();
+    // First pass names the occurrences; the second lets the dialect see the bound values
+    // (a prefix LIKE on a parameter then uses the fold index).
+    const std::vector<QString> occurrences = JetSql::translate(m_sql, catalog).occurrences;
+    m_occurrences = occurrences;
+    m_occurrencesKnown = true;
+    const std::vector<QVariant> values = paramValues(occurrences);
+    const TranslatedSql ts = JetSql::translate(m_sql, catalog, [&values](int k) {
+        return k >= 0 && k < int(values.size()) ? values[size_t(k)] : QVariant();
+    });
+    if (ts.occurrences.size() != values.size())
+        throw SqlError(u"Не удалось сопоставить параметры запроса"_s);
+
+    sqlite3 *db = m_copy->handle();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db, ts.sql.constData(), int(ts.sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        throw SqlError(engineError(db));
+    }
+    Stmt s(raw);
+    for (size_t k = 0; k < values.size(); ++k)
+        bindValue(raw, int(k) + 1, values[k]);
+
+    const int columns = sqlite3_column_count(raw);
+    m_fields.clear();
+    std::vector<bool> declared(size_t(columns), false);
+    for (int c = 0; c < columns; ++c) {
+        Field f;
+        f.name = QString::fromUtf8(sqlite3_column_name(raw, c));
+        declared[size_t(c)] = kindOfDeclType(sqlite3_column_decltype(raw, c), &f.kind);
+        m_fields.push_back(f);
+    }
+    m_columnCount = columns;
+
+    m_store.clear();
+    runStatement(db, raw, [this, columns](sqlite3_stmt *st) { m_store.appendRow(st, columns); });
+
+    // Expressions have no declared type: the first value that is not null decides.
+    for (int c = 0; c < columns; ++c) {
+        if (declared[size_t(c)])
+            continue;
+        for (size_t r = 0; r < m_store.rowCount(); ++r) {
+            const QVariant v = m_store.cell(r, c);
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::LongLong: m_fields[size_t(c)].kind = FieldKind::Integer; break;
+            case QMetaType::Double: m_fields[size_t(c)].kind = FieldKind::Real; break;
+            case QMetaType::QByteArray: m_fields[size_t(c)].kind = FieldKind::Bytes; break;
+            default: m_fields[size_t(c)].kind = FieldKind::Text; break;
+            }
+            break;
+        }
+    }
+    resolveLookups();
+    resolveDetailField();
+    m_sort = parseSort(m_sortText);
+    selectStatementRows();
+}
+
+void Dataset::selectStatementRows()
+{
+    m_order.clear();
+    for (CachedRow &c : m_cache)
+        c.row = -1;
+    const size_t n = m_store.rowCount();
+    if (m_master || m_masterValue) {
+        QVariant key;
+        m_masterKeyValid = masterValue(&key);
+        m_masterKey = key;
+        if (!m_masterKeyValid)
+            return;
+        for (size_t r = 0; r < n; ++r)
+            if (equalStorage(m_store.cell(r, m_detailField), key))
+                m_order.push_back(quint32(r));
+    } else {
+        m_order.resize(n);
+        std::iota(m_order.begin(), m_order.end(), quint32(0));
+    }
+    if (m_sort.empty() || m_order.empty())
+        return;
+
+    // Sort keys are read once; positions then sort stably by them.
+    const size_t count = m_order.size();
+    std::vector<std::vector<QVariant>> keys(m_sort.size(), std::vector<QVariant>(count));
+    std::vector<QVariant> cells;
+    for (size_t i = 0; i < count; ++i) {
+        m_store.row(m_order[i], &cells);
+        for (size_t k = 0; k < m_sort.size(); ++k) {
+            const int f = m_sort[k].field;
+            if (f < m_columnCount) {
+                keys[k][i] = cells[size_t(f)];
+            } else {
+                const Lookup &l = m_lookups[size_t(f - m_columnCount)];
+                if (!l.built)
+                    buildLookup(l);
+                keys[k][i] = l.values.value(lookupKey(cells[size_t(l.keyField)]));
+            }
+        }
+    }
+    std::vector<quint32> perm(count);
+    std::iota(perm.begin(), perm.end(), quint32(0));
+    std::stable_sort(perm.begin(), perm.end(), [&](quint32 a, quint32 b) {
+        for (size_t k = 0; k < m_sort.size(); ++k) {
+            int c = compareStorage(keys[k][a], keys[k][b]);
+            if (m_sort[k].descending)
+                c = -c;
+            if (c)
+                return c < 0;
+        }
+        return false;
+    });
+    std::vector<quint32> sorted(count);
+    for (size_t i = 0; i < count; ++i)
+        sorted[i] = m_order[perm[i]];
+    m_order.swap(sorted);
+}
+
+void Dataset::applyOpenState()
+{
+    const int count = recordCount();
+    m_current = count > 0 ? 0 : -1;
+    m_bof = true;
+    m_eof = count == 0;
+    notifyReset();
+    notifyRowChanged();
+}
+
+std::vector<Dataset::SortKey> Dataset::parseSort(const QString &sortText) const
+{
+    std::vector<SortKey> keys;
+    QStringList parts;
+    QString part;
+    bool inBracket = false;
+    for (const QChar ch : sortText) {
+        if (ch == u'[')
+            inBracket = true;
+        else if (ch == u']')
+            inBracket = false;
+        if (ch == u',' && !inBracket) {
+            parts << part;
+            part.clear();
+        } else {
+            part += ch;
+        }
+    }
+    parts << part;
+    for (const QString &raw : parts) {
+        const QString p = raw.trimmed();
+        if (p.isEmpty())
+            continue;
+        QString name, rest;
+        if (p.startsWith(u'[')) {
+            const qsizetype close = p.indexOf(u']');
+            if (close < 0)
+                throw SqlError(u"Неверный порядок сортировки: %1"_s.arg(sortText));
+            name = p.mid(1, close - 1);
+            rest = p.mid(close + 1).trimmed();
+        } else {
+            const qsizetype space = p.indexOf(u' ');
+            name = space < 0 ? p : p.left(space);
+            rest = space < 0 ? QString() : p.mid(space + 1).trimmed();
+        }
+        SortKey key;
+        if (rest.isEmpty() || rest.compare(u"ASC"_s, Qt::CaseInsensitive) == 0)
+            key.descending = false;
+        else if (rest.compare(u"DESC"_s, Qt::CaseInsensitive) == 0)
+            key.descending = true;
+        else
+            throw SqlError(u"Неверный порядок сортировки: %1"_s.arg(sortText));
+        key.field = fieldIndex(name);
+        if (key.field < 0)
+            throw SqlError(u"Поле не найдено: %1"_s.arg(name));
+        if (m_mode == Mode::Table && key.field >= m_columnCount)
+            throw SqlError(u"Таблицу нельзя упорядочить по подстановочному полю: %1"_s.arg(name));
+        keys.push_back(key);
+    }
+    return keys;
+}
+
+void Dataset::sortBy(const QString &sortText)
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    std::vector<SortKey> keys = parseSort(sortText);
+    m_sortText = sortText;
+    m_sort = std::move(keys);
+    if (m_mode == Mode::Table)
+        selectTableRows();
+    else
+        selectStatementRows();
+    applyOpenState();
+}
+
+// --- Fields and position -------------------------------------------------------------------
+
+int Dataset::fieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(identifierKey(name), -1);
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const Field &f : m_fields)
+        names << f.name;
+    return names;
+}
+
+int Dataset::recordCount() const
+{
+    if (!m_open)
+        return 0;
+    if (m_mode == Mode::Table)
+        return m_identityRows ? int(m_identityCount) : int(m_rowids.size());
+    return int(m_order.size());
+}
+
+void Dataset::setCurrent(int row, bool bof, bool eof)
+{
+    const bool changed = row != m_current;
+    m_current = row;
+    m_bof = bof;
+    m_eof = eof;
+    if (changed)
+        notifyRowChanged();
+}
+
+void Dataset::first()
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    const int n = recordCount();
+    setCurrent(n ? 0 : -1, true, n == 0);
+}
+
+void Dataset::last()
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    const int n = recordCount();
+    setCurrent(n ? n - 1 : -1, n == 0, true);
+}
+
+void Dataset::next()
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    const int n = recordCount();
+    if (m_current + 1 < n)
+        setCurrent(m_current + 1, false, false);
+    else
+        m_eof = true;
+}
+
+void Dataset::prior()
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    if (m_current > 0)
+        setCurrent(m_current - 1, false, false);
+    else
+        m_bof = true;
+}
+
+bool Dataset::moveTo(int recNo)
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    if (recNo < 1 || recNo > recordCount())
+        return false;
+    setCurrent(recNo - 1, false, false);
+    return true;
+}
+
+qint64 Dataset::rowidAt(int row) const
+{
+    return m_identityRows ? qint64(row) + 1 : m_rowids[size_t(row)];
+}
+
+bool Dataset::locate(const QString &column, const QVariant &value)
+{
+    if (!m_open)
+        throw SqlError(closedDatasetMessage());
+    const int f = fieldIndex(column);
+    if (f < 0)
+        throw SqlError(u"Поле не найдено: %1"_s.arg(column));
+    const QVariant key = toStorage(value);
+    const int n = recordCount();
+    if (n == 0 || key.isNull())
+        return false;
+
+    int found = -1;
+    if (m_mode == Mode::Table && f < m_columnCount) {
+        // A keyed lookup in SQLite rather than a scan: the first match in the current order.
+        sqlite3 *db = m_copy->handle();
+        if (!m_locate || m_locateField != f) {
+            QList<QByteArray> conditions;
+            if (!m_filterSql.isEmpty())
+                conditions << m_filterSql;
+            if (m_master || m_masterValue)
+                conditions << quoteIdentifier(m_fields[size_t(m_detailField)].name) + " = :lineo_master";
+            conditions << quoteIdentifier(m_fields[size_t(f)].name) + " = :lineo_key";
+            const QByteArray q = "SELECT rowid FROM " + m_tableSql + " WHERE " + conditions.join(" AND ")
+                                 + " ORDER BY " + tableOrderBy() + " LIMIT 1";
+            sqlite3_stmt *raw = nullptr;
+            if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(raw);
+                throw SqlError(engineError(db));
+            }
+            m_locate.reset(raw);
+            m_locateField = f;
+        }
+        sqlite3_stmt *s = m_locate.get();
+        sqlite3_reset(s);
+        if (const int i = sqlite3_bind_parameter_index(s, ":lineo_master"))
+            bindValue(s, i, m_masterKey);
+        bindValue(s, sqlite3_bind_parameter_index(s, ":lineo_key"), key);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(s, 0);
+            if (m_identityRows) {
+                found = int(rowid - 1);
+            } else {
+                if (m_rowPosition.empty()) {
+                    const qint64 maxRowid = *std::max_element(m_rowids.begin(), m_rowids.end());
+                    m_rowPosition.assign(size_t(maxRowid) + 1, -1);
+                    for (size_t i = 0; i < m_rowids.size(); ++i)
+                        m_rowPosition[size_t(m_rowids[i])] = qint32(i);
+                }
+                if (rowid >= 0 && rowid < qint64(m_rowPosition.size()))
+                    found = m_rowPosition[size_t(rowid)];
+            }
+        } else if (rc != SQLITE_DONE) {
+            sqlite3_reset(s);
+            throw SqlError(engineError(db));
+        }
+        sqlite3_reset(s);
+    } else {
+        for (int r = 0; r < n; ++r)
+            if (equalStorage(rawAt(r, f), key)) {
+                found = r;
+                break;
+            }
+    }
+    if (found < 0 || found >= n)
+        return false;
+    setCurrent(found, false, false);
+    return true;
+}
+
+// --- Reading -----------------------------------------------------------------------------
+
+const std::vector<QVariant> &Dataset::rowCells(int row) const
+{
+    CachedRow &slot = m_cache[size_t(row) % CacheSize];
+    if (slot.row == row)
+        return slot.cells;
+    slot.row = row;
+    if (m_mode == Mode::Table) {
+        slot.cells.assign(size_t(m_columnCount), QVariant());
+        sqlite3_stmt *s = m_fetch.get();
+        sqlite3_reset(s);
+        sqlite3_bind_int64(s, 1, rowidAt(row));
+        if (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < m_columnCount; ++c)
+                slot.cells[size_t(c)] = columnValue(s, c);
+        sqlite3_reset(s);
+    } else {
+        m_store.row(m_order[size_t(row)], &slot.cells);
+    }
+    return slot.cells;
+}
+
+QVariant Dataset::rawAt(int row, int field) const
+{
+    if (!m_open || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        return {};
+    const std::vector<QVariant> &cells = rowCells(row);
+    if (field < m_columnCount)
+        return cells[size_t(field)];
+    const Lookup &l = m_lookups[size_t(field - m_columnCount)];
+    if (!l.built)
+        buildLookup(l);
+    return l.values.value(lookupKey(cells[size_t(l.keyField)]));
+}
+
+QString Dataset::lookupKey(const QVariant &raw)
+{
+    if (raw.isNull())
+        return {};
+    switch (raw.typeId()) {
+    case QMetaType::LongLong:
+        return u"n"_s + QString::number(raw.toLongLong());
+    case QMetaType::Double: {
+        const double d = raw.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return u"n"_s + QString::number(qint64(d));
+        return u"d"_s + QString::number(d, 'g', 17);
+    }
+    case QMetaType::QByteArray:
+        return u"b"_s + QString::fromLatin1(raw.toByteArray().toHex());
+    default:
+        return u"t"_s + jetFold(raw.toString());
+    }
+}
+
+void Dataset::buildLookup(const Lookup &l) const
+{
+    l.values.clear();
+    l.built = true;
+    Dataset *src = l.source;
+    if (!src || !src->isOpen())
+        return;
+    const int sk = src->fieldIndex(l.sourceKeyColumn);
+    const int rc = src->fieldIndex(l.resultColumn);
+    if (sk < 0 || rc < 0)
+        return;
+    l.kind = src->field(rc).kind;
+    const int n = src->recordCount();
+    for (int r = 0; r < n; ++r) {
+        const QString key = lookupKey(src->rawAt(r, sk));
+        if (!key.isEmpty() && !l.values.contains(key))
+            l.values.insert(key, src->rawAt(r, rc));
+    }
+}
+
+void Dataset::addLookupField(const QString &name, const QString &keyColumn, Dataset *source,
+                             const QString &sourceKeyColumn, const QString &resultColumn)
+{
+    Lookup l;
+    l.name = name;
+    l.keyColumn = keyColumn;
+    l.source = source;
+    l.sourceKeyColumn = sourceKeyColumn;
+    l.resultColumn = resultColumn;
+    m_lookups.push_back(l);
+    if (source) {
+        connect(source, &Dataset::reset, this, &Dataset::onLookupSourceReset, Qt::UniqueConnection);
+        connect(source, &QObject::destroyed, this, &Dataset::onLookupSourceReset);
+    }
+    if (m_open) {
+        // The new field joins the open dataset at once.
+        resolveLookups();
+        notifyReset();
+    }
+}
+
+void Dataset::onLookupSourceReset()
+{
+    bool any = false;
+    for (size_t i = 0; i < m_lookups.size(); ++i) {
+        Lookup &l = m_lookups[i];
+        l.built = false;
+        l.values.clear();
+        any = true;
+        if (m_open && l.source && l.source->isOpen()) {
+            const int rf = l.source->fieldIndex(l.resultColumn);
+            if (rf >= 0)
+                m_fields[size_t(m_columnCount) + i].kind = l.source->field(rf).kind;
+        }
+    }
+    if (any && m_open)
+        notifyReset();
+}
+
+int Dataset::requireField(const QString &column) const
+{
+    if (!m_open)
+        return -1;
+    const int f = fieldIndex(column);
+    if (f < 0)
+        throw SqlError(u"Поле не найдено: %1"_s.arg(column));
+    return f;
+}
+
+QVariant Dataset::rawCurrent(const QString &column, int *field) const
+{
+    const int f = requireField(column);
+    *field = f;
+    if (f < 0 || m_current < 0)
+        return {};
+    return rawAt(m_current, f);
+}
+
+QVariant Dataset::dateFromJet(double jetDays)
+{
+    if (!jet::isValidJetDate(jetDays))
+        return {};
+    const jet::DateParts p = jet::fromJetDate(jetDays);
+    const QDate date(p.year, p.month, p.day);
+    if (p.msecOfDay == 0)
+        return QVariant(date);
+    return QVariant(QDateTime(date, QTime::fromMSecsSinceStartOfDay(p.msecOfDay), Qt::UTC));
+}
+
+double Dataset::jetFromDate(const QDate &date)
+{
+    return jet::toJetDate(date.year(), date.month(), date.day());
+}
+
+double Dataset::jetFromDateTime(const QDateTime &dateTime)
+{
+    const QDate d = dateTime.date();
+    return jet::toJetDate(d.year(), d.month(), d.day(), dateTime.time().msecsSinceStartOfDay());
+}
+
+QVariant Dataset::typed(const QVariant &raw, FieldKind kind)
+{
+    if (raw.isNull())
+        return {};
+    switch (kind) {
+    case FieldKind::Integer:
+        if (raw.typeId() == QMetaType::LongLong)
+            return raw;
+        if (raw.typeId() == QMetaType::Double)
+            return QVariant(qRound64(raw.toDouble()));
+        return raw;
+    case FieldKind::Real:
+        if (isNumber(raw))
+            return QVariant(raw.toDouble());
+        return raw;
+    case FieldKind::Date:
+        if (isNumber(raw))
+            return dateFromJet(raw.toDouble());
+        return raw;
+    case FieldKind::Bool:
+        if (isNumber(raw))
+            return QVariant(raw.toDouble() != 0);
+        return raw;
+    case FieldKind::Bytes:
+        return raw;
+    case FieldKind::Text:
+        if (raw.typeId() == QMetaType::QString)
+            return raw;
+        return raw;
+    }
+    return raw;
+}
+
+QString Dataset::displayText(const QVariant &v, FieldKind kind)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return u"%1.%2.%3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        const QDate d = dt.date();
+        const QTime t = dt.time();
+        return u"%1.%2.%3 %4:%5:%6"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'))
+            .arg(d.year(), 4, 10, QLatin1Char('0')).arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'))
+            .arg(t.second(), 2, 10, QLatin1Char('0'));
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? u"True"_s : u"False"_s;
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QByteArray:
+        return kind == FieldKind::Bytes ? u"(BLOB)"_s : QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+QVariant Dataset::value(const QString &column) const
+{
+    int f;
+    const QVariant raw = rawCurrent(column, &f);
+    return f < 0 ? QVariant() : typed(raw, m_fields[size_t(f)].kind);
+}
+
+QVariant Dataset::valueAt(int row, int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        return {};
+    return typed(rawAt(row, field), m_fields[size_t(field)].kind);
+}
+
+QString Dataset::textAt(int row, int field) const
+{
+    if (field < 0 || field >= fieldCount())
+        return {};
+    return displayText(valueAt(row, field), m_fields[size_t(field)].kind);
+}
+
+QString Dataset::asText(const QString &column) const
+{
+    const QVariant v = value(column);
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromLatin1(v.toByteArray());
+    return displayText(v, FieldKind::Text);
+}
+
+qint64 Dataset::asInteger(const QString &column) const
+{
+    int f;
+    const QVariant raw = rawCurrent(column, &f);
+    if (raw.isNull())
+        return 0;
+    switch (raw.typeId()) {
+    case QMetaType::LongLong:
+        return raw.toLongLong();
+    case QMetaType::Double:
+        return m_fields[size_t(f)].kind == FieldKind::Date ? qint64(std::trunc(raw.toDouble()))
+                                                           : qRound64(raw.toDouble());
+    case QMetaType::QString: {
+        bool ok = false;
+        const QString t = raw.toString().trimmed();
+        const qint64 i = t.toLongLong(&ok);
+        if (ok)
+            return i;
+        const double d = t.toDouble(&ok);
+        return ok ? qRound64(d) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+double Dataset::asDouble(const QString &column) const
+{
+    int f;
+    const QVariant raw = rawCurrent(column, &f);
+    if (raw.isNull())
+        return 0;
+    if (isNumber(raw))
+        return raw.toDouble();
+    if (raw.typeId() == QMetaType::QString)
+        return raw.toString().trimmed().toDouble();
+    return 0;
+}
+
+bool Dataset::asBool(const QString &column) const
+{
+    int f;
+    const QVariant raw = rawCurrent(column, &f);
+    if (raw.isNull())
+        return false;
+    if (isNumber(raw))
+        return raw.toDouble() != 0;
+    if (raw.typeId() == QMetaType::QString) {
+        const QString t = raw.toString().trimmed();
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (ok)
+            return d != 0;
+        return t.compare(u"true"_s, Qt::CaseInsensitive) == 0 || t.compare(u"yes"_s, Qt::CaseInsensitive) == 0
+               || t.compare(u"да"_s, Qt::CaseInsensitive) == 0;
+    }
+    return false;
+}
+
+QDateTime Dataset::asDateTime(const QString &column) const
+{
+    int f;
+    const QVariant raw = rawCurrent(column, &f);
+    if (raw.isNull())
+        return {};
+    QVariant v;
+    if (isNumber(raw)) {
+        v = dateFromJet(raw.toDouble());
+    } else if (raw.typeId() == QMetaType::QString) {
+        const QString t = raw.toString().trimmed();
+        QDate d = QDate::fromString(t, u"dd.MM.yyyy"_s);
+        if (!d.isValid())
+            d = QDate::fromString(t, Qt::ISODate);
+        v = d.isValid() ? QVariant(d) : QVariant();
+    }
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    return v.toDateTime();
+}
+
+QDate Dataset::asDate(const QString &column) const
+{
+    return asDateTime(column).date();
+}
+
+QByteArray Dataset::asBytes(const QString &column) const
+{
+    int f;
+    const QVariant raw = rawCurrent(column, &f);
+    if (raw.isNull())
+        return {};
+    if (raw.typeId() == QMetaType::QByteArray)
+        return raw.toByteArray();
+    if (raw.typeId() == QMetaType::QString)
+        return raw.toString().toUtf8();
+    return {};
+}
+
+bool Dataset::isNull(const QString &column) const
+{
+    int f;
+    return rawCurrent(column, &f).isNull();
+}
+
+// --- Master and detail -----------------------------------------------------------------------
+
+void Dataset::setMaster(Dataset *master, const QString &masterColumn, const QString &detailColumn)
+{
+    setMaster(master, [masterColumn](const Dataset &m) { return m.value(masterColumn); }, detailColumn);
+}
+
+void Dataset::setMaster(Dataset *master, const MasterValue &masterValue, const QString &detailColumn)
+{
+    clearMaster();
+    m_master = master;
+    m_masterValue = masterValue;
+    m_detailColumn = detailColumn;
+    connectMaster();
+    if (m_open) {
+        resolveDetailField();
+        m_masterKeyValid = false;
+        onMasterChanged();
+    }
+}
+
+void Dataset::resolveDetailField()
+{
+    m_detailField = -1;
+    if (!m_master && !m_masterValue)
+        return;
+    m_detailField = fieldIndex(m_detailColumn);
+    if (m_detailField < 0 || m_detailField >= m_columnCount)
+        throw SqlError(u"Поле не найдено: %1"_s.arg(m_detailColumn));
+}
+
+void Dataset::connectMaster()
+{
+    if (!m_master)
+        return;
+    m_masterConnections.push_back(connect(m_master, &Dataset::reset, this, &Dataset::onMasterChanged));
+    m_masterConnections.push_back(connect(m_master, &Dataset::currentRowChanged, this, &Dataset::onMasterChanged));
+    m_masterConnections.push_back(connect(m_master, &QObject::destroyed, this, &Dataset::onMasterChanged));
+}
+
+void Dataset::clearMaster()
+{
+    for (const QMetaObject::Connection &c : m_masterConnections)
+        disconnect(c);
+    m_masterConnections.clear();
+    const bool had = m_master || m_masterValue;
+    m_master = nullptr;
+    m_masterValue = nullptr;
+    m_detailColumn.clear();
+    m_detailField = -1;
+    if (had && m_open) {
+        if (m_mode == Mode::Table)
+            selectTableRows();
+        else
+            selectStatementRows();
+        applyOpenState();
+    }
+}
+
+bool Dataset::masterValue(QVariant *value) const
+{
+    if (!m_master || !m_masterValue || !m_master->isOpen() || m_master->recNo() == 0)
+        return false;
+    *value = toStorage(m_masterValue(*m_master));
+    return true;
+}
+
+void Dataset::onMasterChanged()
+{
+    if (!m_open)
+        return;
+    QVariant key;
+    bool valid = false;
+    try {
+        valid = masterValue(&key);
+    } catch (const SqlError &) {
+        valid = false;
+    }
+    if (valid == m_masterKeyValid && (!valid || (key.isNull() && m_masterKey.isNull())
+                                      || (!key.isNull() && !m_masterKey.isNull()
+                                          && compareStorage(key, m_masterKey) == 0
+                                          && key.typeId() == m_masterKey.typeId())))
+        return;
+    try {
+        if (m_mode == Mode::Table)
+            selectTableRows();
+        else
+            selectStatementRows();
+    } catch (const SqlError &) {
+        // The master moved to a row the detail cannot follow: show no rows.
+        m_rowids.clear();
+        m_identityRows = m_mode == Mode::Table;
+        m_identityCount = 0;
+        m_order.clear();
+    }
+    applyOpenState();
+}
+
+// --- The table's last change -------------------------------------------------------------------
+
+QDateTime Dataset::tableLastChanged() const
+{
+    if (m_mode != Mode::Table)
+        throw SqlError(u"Набор данных не является таблицей"_s);
+    requireDatabase();
+    const double d = m_database->tableLastChanged(m_table);
+    const QVariant v = dateFromJet(d);
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0), Qt::UTC);
+    return v.toDateTime();
+}
+
+// --- Suspending the views ----------------------------------------------------------------------
+
+void Dataset::disableControls()
+{
+    if (m_disableCount++ == 0)
+        emit suspended();
+}
+
+void Dataset::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    emit resumed();
+    const bool reset = m_pendingReset;
+    const bool row = m_pendingRowChange;
+    m_pendingReset = m_pendingRowChange = false;
+    if (reset)
+        emit this->reset();
+    if (row || reset)
+        emit currentRowChanged();
+}
+
+void Dataset::notifyReset()
+{
+    if (m_disableCount > 0)
+        m_pendingReset = true;
+    else
+        emit reset();
+}
+
+void Dataset::notifyRowChanged()
+{
+    if (m_disableCount > 0)
+        m_pendingRowChange = true;
+    else
+        emit currentRowChanged();
+}
+
+} // namespace lineo
