@@ -1,0 +1,268 @@
+// links: lineo_jetreader lineo_jetwriter
+// The reader on files our writer makes: long values around every storage boundary, date
+// extremes, NULL against empty, moved rows as Access marks them, and inputs the fuzzer found.
+#include "db/jet/jetreader.h"
+#include "db/jet/jetwriter.h"
+#include "support/oracle.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace lineo::jet;
+
+namespace {
+
+using Rows = std::vector<std::vector<Value>>;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool sameValue(const Value &a, const Value &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case Value::Kind::Null: return true;
+    case Value::Kind::Bool: return a.boolean == b.boolean;
+    case Value::Kind::Int: return a.integer == b.integer;
+    case Value::Kind::Double:
+    case Value::Kind::Date: return a.real == b.real;
+    case Value::Kind::Text: return a.text == b.text;
+    case Value::Kind::Bytes: return a.bytes == b.bytes;
+    }
+    return false;
+}
+
+// Reads one table of bytes in memory; fails the test on any error.
+Rows readRows(const QByteArray &bytes, const QString &table, const QString &password = {})
+{
+    OpenError error = OpenError::None;
+    QString detail;
+    const auto reader = JetReader::openData(bytes, password, &error, &detail);
+    EXPECT_TRUE(reader) << detail.toStdString();
+    Rows rows;
+    const TableDef *t = reader ? reader->table(table) : nullptr;
+    EXPECT_TRUE(t);
+    if (!t)
+        return rows;
+    QString scanError;
+    EXPECT_TRUE(reader->scan(*t, [&](const std::vector<Value> &row) { rows.push_back(row); return true; }, &scanError))
+        << scanError.toStdString();
+    return rows;
+}
+
+void expectRows(const Rows &got, const Rows &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t r = 0; r < want.size(); ++r) {
+        ASSERT_EQ(got[r].size(), want[r].size());
+        for (size_t c = 0; c < want[r].size(); ++c)
+            EXPECT_TRUE(sameValue(got[r][c], want[r][c])) << "row " << r << " column " << c;
+    }
+}
+
+struct Written
+{
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+};
+
+// Writes one table "T" with the given rows.
+std::unique_ptr<Written> writeTable(const std::vector<WriterColumn> &columns, const Rows &rows,
+                                    const WriterTableOptions &options = {}, uint32_t dbKey = 0)
+{
+    auto w = std::make_unique<Written>();
+    w->path = w->dir.filePath(QStringLiteral("t.mdb"));
+    JetWriter writer(w->path);
+    if (dbKey)
+        writer.setDatabaseKey(dbKey);
+    const int t = writer.addTable(QStringLiteral("T"), columns, options);
+    for (const auto &row : rows)
+        writer.addRow(t, row);
+    QString error;
+    EXPECT_TRUE(writer.finish(&error)) << error.toStdString();
+    w->bytes = fileBytes(w->path);
+    return w;
+}
+
+QByteArray patterned(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char((i * 131 + i / 251) & 0xFF);
+    return b;
+}
+
+// Lengths around the inline limit, a single long-value row, and chain chunk boundaries.
+const int LongValueLengths[] = {0, 1, 31, 32, 33, 63, 64, 65, 2000, 4037, 4038, 4039, 4076, 4077, 4080, 4081,
+                                8152, 8153, 12228, 100000, 700001};
+
+TEST(JetReaderLongValues, EveryLengthReadsBackWhole)
+{
+    Rows rows;
+    for (int n : LongValueLengths) {
+        // Latin text is stored compressed, Cyrillic as two bytes a character; OLE as it is.
+        rows.push_back({Value::fromInt(n), Value::fromText(QString(n, QChar(u'a'))),
+                        Value::fromText(QString(n, QChar(u'ж'))), Value::fromBytes(patterned(n))});
+    }
+    const std::vector<WriterColumn> columns{{QStringLiteral("N"), ColumnType::Long},
+                                            {QStringLiteral("Latin"), ColumnType::Memo},
+                                            {QStringLiteral("Cyrillic"), ColumnType::Memo},
+                                            {QStringLiteral("Blob"), ColumnType::OLE}};
+    for (uint32_t key : {0u, 0x1234ABCDu}) {
+        SCOPED_TRACE(key);
+        const auto w = writeTable(columns, rows, {}, key);
+        expectRows(readRows(w->bytes, QStringLiteral("T")), rows);
+    }
+
+    // mdb-reader agrees on every value.
+    const auto w = writeTable(columns, rows);
+    QString error;
+    const auto dump = lineo::test::mdbReaderDump(w->path, {}, &error);
+    ASSERT_TRUE(dump) << error.toStdString();
+    const QJsonArray theirs = dump->value(QStringLiteral("tables")).toObject().value(QStringLiteral("T"))
+                                  .toObject().value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(size_t(theirs.size()), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QJsonArray row = theirs[qsizetype(r)].toArray();
+        EXPECT_EQ(row[1].toString(), rows[r][1].text) << "row " << r;
+        EXPECT_EQ(row[2].toString(), rows[r][2].text) << "row " << r;
+        EXPECT_EQ(QByteArray::fromBase64(row[3].toObject().value(QStringLiteral("bytes")).toString().toLatin1()),
+                  rows[r][3].bytes) << "row " << r;
+    }
+}
+
+TEST(JetReaderValues, KeepsExtremesAndTellsNullFromEmpty)
+{
+    const std::vector<WriterColumn> columns{{QStringLiteral("D"), ColumnType::DateTime},
+                                            {QStringLiteral("S"), ColumnType::Text, 50},
+                                            {QStringLiteral("M"), ColumnType::Memo},
+                                            {QStringLiteral("Y"), ColumnType::Bool},
+                                            {QStringLiteral("C"), ColumnType::Money},
+                                            {QStringLiteral("I"), ColumnType::Long},
+                                            {QStringLiteral("H"), ColumnType::Short},
+                                            {QStringLiteral("F"), ColumnType::Float},
+                                            {QStringLiteral("B"), ColumnType::Binary}};
+    const double dates[] = {toJetDate(100, 1, 1), toJetDate(100, 1, 1, 1), toJetDate(9999, 12, 31, 86399999),
+                            -1.25, toJetDate(1899, 12, 30, 43200000), toJetDate(1582, 10, 15, 1)};
+    Rows rows;
+    for (double d : dates)
+        rows.push_back({Value::fromDate(d), Value::fromText(QString()), Value::fromText(QString()), Value::fromBool(true),
+                        Value::fromDouble(-922337203685477.5808), Value::fromInt(INT32_MIN), Value::fromInt(-32768),
+                        Value::fromDouble(double(3.4028234663852886e38f)), Value::fromBytes(QByteArray())});
+    rows.push_back({Value(), Value(), Value(), Value::fromBool(false), Value(), Value(), Value(), Value(), Value()});
+    rows.push_back({Value::fromDate(0), Value::fromText(QStringLiteral("Ёлка \U0001F332")),
+                    Value::fromText(QStringLiteral("x")), Value::fromBool(true), Value::fromDouble(0.0001),
+                    Value::fromInt(INT32_MAX), Value::fromInt(32767), Value::fromDouble(-0.5),
+                    Value::fromBytes(QByteArray("\0\1\2", 3))});
+    const auto w = writeTable(columns, rows);
+    const Rows got = readRows(w->bytes, QStringLiteral("T"));
+    expectRows(got, rows);
+    ASSERT_EQ(got.size(), rows.size());
+    for (size_t r = 0; r < std::size(dates); ++r) {
+        const DateParts p = fromJetDate(got[r][0].real);
+        const DateParts q = fromJetDate(dates[r]);
+        EXPECT_EQ(std::tie(p.year, p.month, p.day, p.msecOfDay), std::tie(q.year, q.month, q.day, q.msecOfDay));
+    }
+}
+
+// Access marks the row an overflow pointer leads to as deleted as well; the scan must still
+// read it once, through the pointer.
+QByteArray markMovedRowsDeleted(QByteArray bytes, int *marked)
+{
+    auto *f = reinterpret_cast<uint8_t *>(bytes.data());
+    const qsizetype pages = bytes.size() / PageSize;
+    *marked = 0;
+    for (qsizetype n = 1; n < pages; ++n) {
+        const uint8_t *p = f + n * PageSize;
+        if (p[0] != PageData)
+            continue;
+        const int count = readU16(p + 12);
+        for (int i = 0; i < count; ++i) {
+            const uint16_t raw = readU16(p + 14 + 2 * i);
+            if ((raw & RowDeletedFlag) || !(raw & RowOverflowFlag))
+                continue;
+            const uint32_t target = readU32(p + (raw & RowOffsetMask));
+            uint8_t *entry = f + qsizetype(target >> 8) * PageSize + 14 + 2 * (target & 0xFF);
+            writeU16(entry, readU16(entry) | RowDeletedFlag);
+            ++*marked;
+        }
+    }
+    return bytes;
+}
+
+TEST(JetReaderLayout, MovedRowsMarkedDeletedAreReadOnce)
+{
+    Rows rows;
+    for (int i = 0; i < 900; ++i)
+        rows.push_back({Value::fromInt(i), Value::fromText(QString(60, QChar(u'a' + i % 26)))});
+    WriterTableOptions options;
+    options.overflowEveryNth = 4;
+    options.deleteEveryNth = 5;
+    const auto w = writeTable({{QStringLiteral("N"), ColumnType::Long}, {QStringLiteral("S"), ColumnType::Text, 100}},
+                              rows, options);
+    expectRows(readRows(w->bytes, QStringLiteral("T")), rows);
+    int marked = 0;
+    const QByteArray accessStyle = markMovedRowsDeleted(w->bytes, &marked);
+    EXPECT_EQ(marked, 900 / 4);
+    expectRows(readRows(accessStyle, QStringLiteral("T")), rows);
+}
+
+// ---- Inputs the fuzzer found, rebuilt from a written file ----------------------------------
+
+// Offset in the file of the catalog's Id field in the row of the table defined on `defPage`.
+qsizetype catalogIdField(const QByteArray &bytes, uint32_t defPage)
+{
+    OpenError error;
+    const auto reader = JetReader::openData(bytes, {}, &error);
+    const TableDef *catalog = reader ? reader->table(QStringLiteral("MSysObjects")) : nullptr;
+    if (!catalog)
+        return -1;
+    int idOffset = -1;
+    for (const ColumnDef &c : catalog->columns)
+        if (c.name == QLatin1String("Id"))
+            idOffset = c.fixedOffset;
+    const auto *f = reinterpret_cast<const uint8_t *>(bytes.constData());
+    for (qsizetype n = 3; n < bytes.size() / PageSize; ++n) {
+        const uint8_t *p = f + n * PageSize;
+        if (p[0] != PageData || readU32(p + 4) != 2)
+            continue;
+        for (int i = 0; i < readU16(p + 12); ++i) {
+            const uint16_t raw = readU16(p + 14 + 2 * i);
+            const qsizetype at = n * PageSize + (raw & RowOffsetMask) + 2 + idOffset;
+            if (!(raw & RowDeletedFlag) && readU32(f + at) == defPage)
+                return at;
+        }
+    }
+    return -1;
+}
+
+TEST(JetReaderFuzzRegressions, CatalogEntryWithoutDefinitionPage)
+{
+    // A user table whose catalog Id names page 0: there is no definition to read.
+    const auto w = writeTable({{QStringLiteral("N"), ColumnType::Long}}, {{Value::fromInt(1)}});
+    OpenError error;
+    const auto reader = JetReader::openData(w->bytes, {}, &error);
+    ASSERT_TRUE(reader);
+    const qsizetype at = catalogIdField(w->bytes, reader->table(QStringLiteral("T"))->defPage);
+    ASSERT_GT(at, 0);
+    for (uint32_t id : {0u, 0x01000000u}) {
+        QByteArray bytes = w->bytes;
+        writeU32(reinterpret_cast<uint8_t *>(bytes.data()) + at, id);
+        QString detail;
+        EXPECT_FALSE(JetReader::openData(bytes, {}, &error, &detail));
+        EXPECT_EQ(error, OpenError::Corrupt) << detail.toStdString();
+    }
+}
+
+} // namespace
