@@ -1,0 +1,280 @@
+#include "db/jetsql.h"
+#include "db/lineodatabase.h"
+#include "db/schema.h"
+#include "support/oracle.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace lineo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString firstSurname(const LineoDatabase &db)
+{
+    auto copy = db.workingCopy();
+    if (!copy)
+        return {};
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(copy->handle(), "SELECT Surname FROM Names01 ORDER BY rowid", -1, &s, nullptr);
+    QString out;
+    if (sqlite3_step(s) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return out;
+}
+
+// Restores an environment variable when the test ends.
+class EnvGuard
+{
+public:
+    explicit EnvGuard(const char *name) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {}
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+class LineoDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("LINEO_CACHE_DIR", QFile::encodeName(m_dir.filePath(u"cache"_s)));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"config"_s)));
+        qunsetenv("LINEO_DB_PASSWORD");
+        m_oldCwd = QDir::currentPath();
+        m_program = m_dir.filePath(u"program"_s);
+        QDir().mkpath(m_program);
+        ASSERT_TRUE(QDir::setCurrent(m_program));
+    }
+    void TearDown() override { QDir::setCurrent(m_oldCwd); }
+
+    void writePersons(const QString &path, const QString &surname, const QString &password = {})
+    {
+        LineoFileBuilder b(path);
+        if (!password.isEmpty())
+            b.setPassword(password);
+        b.setTableDates(u"Titles"_s, jet::toJetDate(2001, 1, 1), jet::toJetDate(2009, 9, 9));
+        b.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 1}, {u"Surname"_s, surname}, {u"Birth_Date"_s, QDate(1533, 8, 25)}});
+        QString error;
+        ASSERT_TRUE(b.finish(&error)) << error.toStdString();
+    }
+
+    EnvGuard m_cacheEnv{"LINEO_CACHE_DIR"};
+    EnvGuard m_configEnv{"XDG_CONFIG_HOME"};
+    EnvGuard m_passwordEnv{"LINEO_DB_PASSWORD"};
+    QTemporaryDir m_dir;
+    QString m_oldCwd;
+    QString m_program;
+};
+
+TEST_F(LineoDatabaseTest, FailureMessageIsFixed)
+{
+    EXPECT_EQ(LineoDatabase::failureMessage(), u"Нет доступа или неверный формат базы данных!"_s);
+}
+
+TEST_F(LineoDatabaseTest, OpensLineoMdbOfTheWorkingDirectory)
+{
+    writePersons(m_program + u"/Lineo.mdb"_s, u"Рюрикович"_s);
+    LineoDatabase db;
+    EXPECT_EQ(db.fileName(), u"Lineo.mdb"_s);
+    int opened = 0, closed = 0;
+    QObject::connect(&db, &LineoDatabase::opened, &db, [&] { ++opened; });
+    QObject::connect(&db, &LineoDatabase::closed, &db, [&] { ++closed; });
+    QString error;
+    ASSERT_TRUE(db.open(&error)) << error.toStdString();
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(firstSurname(db), u"Рюрикович"_s);
+    EXPECT_EQ(db.workingCopy()->sourcePath(), QFileInfo(m_program + u"/Lineo.mdb"_s).canonicalFilePath());
+    EXPECT_EQ(db.tableLastChanged(u"TITLES"_s), jet::toJetDate(2009, 9, 9));
+    EXPECT_THROW(db.tableLastChanged(u"NoSuchTable"_s), SqlError);
+
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(db.workingCopy());
+    EXPECT_THROW(db.tableLastChanged(u"Titles"_s), SqlError);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LineoDatabaseTest, StartedElsewhereFindsNoDatabaseUnlessOneIsThere)
+{
+    writePersons(m_program + u"/Lineo.mdb"_s, u"Рюрикович"_s);
+    const QString elsewhere = m_dir.filePath(u"elsewhere"_s);
+    QDir().mkpath(elsewhere);
+    ASSERT_TRUE(QDir::setCurrent(elsewhere));
+    LineoDatabase db;
+    QString error;
+    EXPECT_FALSE(db.open(&error));
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(error.isEmpty());
+
+    writePersons(elsewhere + u"/Lineo.mdb"_s, u"Гедиминович"_s);
+    ASSERT_TRUE(db.open(&error)) << error.toStdString();
+    EXPECT_EQ(firstSurname(db), u"Гедиминович"_s);
+}
+
+TEST_F(LineoDatabaseTest, EveryKindOfBadFileFailsToOpen)
+{
+    const QString access = test::sharedDataDir() + u"/access/"_s;
+    QByteArray real;
+    {
+        const QString tmp = m_dir.filePath(u"real.mdb"_s);
+        writePersons(tmp, u"Романов"_s);
+        real = fileBytes(tmp);
+    }
+    QByteArray random(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &)> make; // writes Lineo.mdb, or not
+        const char *password;
+    } cases[] = {
+        {"missing", [](const QString &) {}, ""},
+        {"empty", [](const QString &p) { writeBytes(p, {}); }, ""},
+        {"random bytes", [&](const QString &p) { writeBytes(p, random); }, ""},
+        {"text file", [](const QString &p) { writeBytes(p, "Standard Jet DB, but not really\n"); }, ""},
+        {"real file cut to its header", [&](const QString &p) { writeBytes(p, real.left(4096)); }, ""},
+        {"real file cut to two pages", [&](const QString &p) { writeBytes(p, real.left(8192)); }, ""},
+        {"real file cut in the middle of a page", [&](const QString &p) { writeBytes(p, real.left(real.size() / 2 + 100)); }, ""},
+        {"Jet 3 file", [&](const QString &p) { QFile::copy(access + u"V1997-test.mdb"_s, p); }, ""},
+        {"a folder", [](const QString &p) { QDir().mkpath(p); }, ""},
+        {"protected file, no password", [&](const QString &p) { QFile::copy(access + u"password-V2000_with-password.mdb"_s, p); }, ""},
+        {"protected file, wrong password", [&](const QString &p) { QFile::copy(access + u"password-V2000_with-password.mdb"_s, p); }, "Password"},
+        {"protected file, longer password", [&](const QString &p) { QFile::copy(access + u"password-V2003_with-password.mdb"_s, p); }, "password1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_program + u"/Lineo.mdb"_s;
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        c.make(path);
+        LineoDatabase db;
+        db.setPassword(QString::fromUtf8(c.password));
+        db.setReadOnly(true);
+        QString error;
+        EXPECT_FALSE(db.open(&error));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_FALSE(db.workingCopy());
+        EXPECT_FALSE(error.isEmpty());
+        if (*c.password) {
+            EXPECT_FALSE(error.contains(QString::fromUtf8(c.password))) << error.toStdString();
+        }
+    }
+}
+
+TEST_F(LineoDatabaseTest, PasswordComesFromTheDeployment)
+{
+    const QString path = m_program + u"/Lineo.mdb"_s;
+    QFile::copy(test::sharedDataDir() + u"/access/password-V2000_with-password.mdb"_s, path);
+    const QString conf = m_dir.filePath(u"config/lineon/database.conf"_s);
+    QDir().mkpath(QFileInfo(conf).path());
+
+    const struct
+    {
+        const char *name;
+        const char *env;      // null: unset
+        const char *confText; // null: no file
+        bool opens;
+    } cases[] = {
+        {"nothing", nullptr, nullptr, false},
+        {"environment", "password", nullptr, true},
+        {"wrong environment wins over a right file", "Zx9-secret", "[Database]\r\nPassword=password\r\n", false},
+        {"file", nullptr, "[Database]\r\nPassword=password\r\n", true},
+        {"file, other section", nullptr, "[Other]\r\nPassword=password\r\n", false},
+        {"file, quoted and spaced", nullptr, "; deployment\n[database]\n  password = \"password\"  \n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.env)
+            qputenv("LINEO_DB_PASSWORD", c.env);
+        else
+            qunsetenv("LINEO_DB_PASSWORD");
+        QFile::remove(conf);
+        if (c.confText)
+            writeBytes(conf, c.confText);
+        LineoDatabase db;
+        QString error;
+        EXPECT_EQ(db.open(&error), c.opens) << error.toStdString();
+        if (c.env) {
+            EXPECT_FALSE(error.contains(QString::fromUtf8(c.env))) << error.toStdString();
+        }
+    }
+}
+
+TEST_F(LineoDatabaseTest, ReopenLeavesCopiesInUseAlone)
+{
+    const QString path = m_program + u"/Lineo.mdb"_s;
+    writePersons(path, u"Романов"_s);
+    LineoDatabase db;
+    ASSERT_TRUE(db.open());
+    std::shared_ptr<WorkingCopy> held = db.workingCopy();
+
+    // Activation again with the same file, then with a changed file.
+    ASSERT_TRUE(db.open());
+    EXPECT_TRUE(db.workingCopy()->fromCache());
+    writePersons(path, u"Шуйский"_s);
+    ASSERT_TRUE(db.open());
+    EXPECT_FALSE(db.workingCopy()->fromCache());
+    EXPECT_EQ(firstSurname(db), u"Шуйский"_s);
+
+    // The dataset that kept the first copy still reads it.
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(held->handle(), "SELECT Surname FROM Names01", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))), u"Романов"_s);
+    sqlite3_finalize(s);
+
+    // A failed activation closes the connection but not the held copy.
+    QFile::remove(path);
+    EXPECT_FALSE(db.open());
+    EXPECT_FALSE(db.workingCopy());
+    EXPECT_EQ(held->catalog().table(u"Names01"_s)->rowCount, 1);
+}
+
+TEST_F(LineoDatabaseTest, StatementsCannotWrite)
+{
+    writePersons(m_program + u"/Lineo.mdb"_s, u"Романов"_s);
+    LineoDatabase db;
+    ASSERT_TRUE(db.open());
+    char *message = nullptr;
+    EXPECT_NE(sqlite3_exec(db.workingCopy()->handle(), "DELETE FROM Names01", nullptr, nullptr, &message), SQLITE_OK);
+    sqlite3_free(message);
+    EXPECT_EQ(firstSurname(db), u"Романов"_s);
+}
+
+} // namespace
