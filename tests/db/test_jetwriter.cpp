@@ -347,6 +347,11 @@ struct LayoutCase
     int expectedMapType;
 };
 
+void PrintTo(const LayoutCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class JetWriterLayout : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(JetWriterLayout, EveryLiveRowOnceInStoredOrder)
@@ -527,6 +532,8 @@ TEST(PersonSchema, BuilderWritesEveryTableAndColumn)
         EXPECT_THROW(builder.addRow(QStringLiteral("BirthPlace"), QVariantMap{{QStringLiteral("Place"), QStringLiteral("x")}}),
                      std::invalid_argument);
         EXPECT_THROW(builder.addRow(QStringLiteral("Nobody"), QVariantMap{}), std::invalid_argument);
+        EXPECT_THROW(builder.addRow(QStringLiteral("Names01"), QVariantMap{{QStringLiteral("Name1"), QStringLiteral("x")}}),
+                     std::invalid_argument); // Name_ID is required
         EXPECT_THROW(builder.addRow(QStringLiteral("Names01"), QVariantMap{{QStringLiteral("Name1"), 5}}),
                      std::invalid_argument);
         QString error;
@@ -645,6 +652,11 @@ struct PasswordCase
     const char *accessFile;
     const char *password;
 };
+
+void PrintTo(const PasswordCase &c, std::ostream *os)
+{
+    *os << c.accessFile;
+}
 
 class JetWriterPassword : public ::testing::TestWithParam<PasswordCase> {};
 

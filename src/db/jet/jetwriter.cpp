@@ -413,6 +413,8 @@ void JetWriterPrivate::encodeRow(TableState &t, const std::vector<Value> &row, i
         const ColumnDef &def = t.defs[i];
         const Value &v = row[i];
         const bool isAuto = int(i) == t.autoColumn;
+        if (v.isNull() && t.columns[i].required && !isAuto && def.type != ColumnType::Bool)
+            reject(QStringLiteral("table %1: column %2 is required").arg(t.name, def.name));
         if (def.type == ColumnType::Bool) {
             if (!v.isNull() && (v.kind == Value::Kind::Bool ? v.boolean : asInteger(i, v) != 0))
                 mask[i / 8] |= uint8_t(1u << (i % 8));
