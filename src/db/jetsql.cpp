@@ -3,6 +3,7 @@
 #include "sqlfunctions.h"
 
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 // Jet statement -> SQLite statement over the working copy.
@@ -31,12 +32,104 @@ namespace {
 
 enum class Tok : uint8_t { End, Ident, Bracket, String, Number, Date, Param, Op };
 
+enum Kw : uint8_t {
+    K_NONE,
+    K_ALL,
+    K_AND,
+    K_AS,
+    K_ASC,
+    K_BETWEEN,
+    K_BY,
+    K_CROSS,
+    K_DESC,
+    K_DISTINCT,
+    K_DISTINCTROW,
+    K_EQV,
+    K_EXISTS,
+    K_FALSE,
+    K_FROM,
+    K_FULL,
+    K_GROUP,
+    K_HAVING,
+    K_IMP,
+    K_IN,
+    K_INNER,
+    K_IS,
+    K_JOIN,
+    K_LEFT,
+    K_LIKE,
+    K_MOD,
+    K_NO,
+    K_NOT,
+    K_NULL,
+    K_ON,
+    K_OR,
+    K_ORDER,
+    K_OUTER,
+    K_PERCENT,
+    K_RIGHT,
+    K_SELECT,
+    K_TOP,
+    K_TRUE,
+    K_UNION,
+    K_WHERE,
+    K_XOR,
+    K_YES,
+};
+
+const char *const keywordText[] = {
+    "",
+    "all",
+    "and",
+    "as",
+    "asc",
+    "between",
+    "by",
+    "cross",
+    "desc",
+    "distinct",
+    "distinctrow",
+    "eqv",
+    "exists",
+    "false",
+    "from",
+    "full",
+    "group",
+    "having",
+    "imp",
+    "in",
+    "inner",
+    "is",
+    "join",
+    "left",
+    "like",
+    "mod",
+    "no",
+    "not",
+    "null",
+    "on",
+    "or",
+    "order",
+    "outer",
+    "percent",
+    "right",
+    "select",
+    "top",
+    "true",
+    "union",
+    "where",
+    "xor",
+    "yes",
+};
+
+
 struct Token
 {
     Tok type = Tok::End;
     QStringView text; // Ident/Bracket: the name; String/Date: inside the delimiters; Param: name
     int pos = 0;
     char16_t quote = 0; // String: the delimiter
+    Kw kw = K_NONE;     // Ident: the keyword it spells, if any
 };
 
 QString quoteForMessage(QStringView s)
@@ -49,14 +142,38 @@ QString quoteForMessage(QStringView s)
     throw SqlError(message);
 }
 
+Kw keywordOf(QStringView text)
+{
+    if (text.size() > 11)
+        return K_NONE;
+    char buf[12];
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 128)
+            return K_NONE;
+        buf[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    buf[text.size()] = 0;
+    for (int k = 1; k < int(sizeof keywordText / sizeof keywordText[0]); ++k)
+        if (buf[0] == keywordText[k][0] && std::strcmp(buf, keywordText[k]) == 0)
+            return Kw(k);
+    return K_NONE;
+}
+
 inline bool isIdentStart(QChar c)
 {
-    return c.isLetter() || c == u'_';
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_';
+    return c.isLetter();
 }
 
 inline bool isIdentPart(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_' || c.category() == QChar::Mark_NonSpacing;
+    const char16_t u = c.unicode();
+    if (u < 128)
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+    return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing;
 }
 
 std::vector<Token> tokenize(const QString &src)
@@ -69,7 +186,7 @@ std::vector<Token> tokenize(const QString &src)
     auto view = [&](int from, int to) { return QStringView(d + from, to - from); };
     while (i < n) {
         const QChar c = d[i];
-        if (c.isSpace()) {
+        if (c.unicode() == ' ' || c.unicode() == '\n' || c.unicode() == '\r' || c.unicode() == '\t' || (c.unicode() >= 128 && c.isSpace())) {
             ++i;
             continue;
         }
@@ -81,6 +198,7 @@ std::vector<Token> tokenize(const QString &src)
                 ++j;
             t.type = Tok::Ident;
             t.text = view(i, j);
+            t.kw = keywordOf(t.text);
             i = j;
         } else if (c.isDigit() || (c == u'.' && i + 1 < n && d[i + 1].isDigit())) {
             int j = i;
@@ -199,6 +317,11 @@ bool isWord(const Token &t, const char *kw)
     return i == n;
 }
 
+inline bool isKw(const Token &t, Kw k)
+{
+    return t.kw == k;
+}
+
 bool isOp(const Token &t, const char *op)
 {
     if (t.type != Tok::Op)
@@ -214,16 +337,19 @@ bool isOp(const Token &t, const char *op)
 // Words that end an expression or a name and never start a primary.
 bool isReserved(const Token &t)
 {
-    static const char *const words[] = {"select", "from", "where", "group", "order", "having", "union", "as",
-                                        "on", "join", "inner", "left", "right", "outer", "and", "or", "not",
-                                        "xor", "eqv", "imp", "mod", "like", "is", "in", "between", "by",
-                                        "distinct", "distinctrow", "top", "all", "asc", "desc", "full", "cross"};
-    if (t.type != Tok::Ident || t.text.size() > 11)
+    switch (t.kw) {
+    case K_NONE:
+    case K_NULL:
+    case K_TRUE:
+    case K_FALSE:
+    case K_YES:
+    case K_NO:
+    case K_EXISTS:
+    case K_PERCENT:
         return false;
-    for (const char *w : words)
-        if (isWord(t, w))
-            return true;
-    return false;
+    default:
+        return true;
+    }
 }
 
 // --- tree -------------------------------------------------------------------------------------
@@ -332,9 +458,9 @@ private:
                  .arg(t.pos + 1));
     }
 
-    bool acceptWord(const char *w)
+    bool acceptWord(Kw w)
     {
-        if (isWord(cur(), w)) {
+        if (cur().kw == w) {
             ++m_i;
             return true;
         }
@@ -348,7 +474,7 @@ private:
         }
         return false;
     }
-    void expectWord(const char *w)
+    void expectWord(Kw w)
     {
         if (!acceptWord(w))
             syntaxError();
@@ -371,20 +497,20 @@ private:
         size_t k = m_i;
         while (isOp(m_toks[k], "("))
             ++k;
-        return isWord(m_toks[k], "select");
+        return isKw(m_toks[k], K_SELECT);
     }
 
     int parseQuery()
     {
         Query q;
         q.cores.push_back(parseCoreOrParen());
-        while (isWord(cur(), "union")) {
+        while (isKw(cur(), K_UNION)) {
             ++m_i;
-            const bool all = acceptWord("all");
+            const bool all = acceptWord(K_ALL);
             q.unionAll.push_back(all);
             q.cores.push_back(parseCoreOrParen());
         }
-        if (isWord(cur(), "order")) {
+        if (isKw(cur(), K_ORDER)) {
             std::vector<OrderItem> order = parseOrderBy();
             if (q.cores.size() == 1)
                 m_cores[size_t(q.cores[0])].orderBy = std::move(order);
@@ -400,7 +526,7 @@ private:
         if (isOp(cur(), "(")) {
             ++m_i;
             const int core = parseCoreOrParen();
-            if (isWord(cur(), "order"))
+            if (isKw(cur(), K_ORDER))
                 m_cores[size_t(core)].orderBy = parseOrderBy();
             expectOp(")");
             return core;
@@ -410,16 +536,16 @@ private:
 
     std::vector<OrderItem> parseOrderBy()
     {
-        expectWord("order");
-        expectWord("by");
+        expectWord(K_ORDER);
+        expectWord(K_BY);
         std::vector<OrderItem> items;
         do {
             OrderItem it;
             it.expr = parseExpr();
-            if (acceptWord("desc"))
+            if (acceptWord(K_DESC))
                 it.desc = true;
             else
-                acceptWord("asc");
+                acceptWord(K_ASC);
             items.push_back(it);
         } while (acceptOp(","));
         return items;
@@ -429,43 +555,43 @@ private:
     {
         Core c;
         c.selectTok = int(m_i);
-        expectWord("select");
-        if (acceptWord("distinct"))
+        expectWord(K_SELECT);
+        if (acceptWord(K_DISTINCT))
             c.distinct = true;
-        else if (!acceptWord("distinctrow"))
-            acceptWord("all");
-        if (acceptWord("top")) {
+        else if (!acceptWord(K_DISTINCTROW))
+            acceptWord(K_ALL);
+        if (acceptWord(K_TOP)) {
             if (cur().type != Tok::Number)
                 syntaxError();
             c.topTok = int(m_i++);
-            if (acceptWord("percent"))
+            if (acceptWord(K_PERCENT))
                 c.topPercent = true;
         }
         do {
             SelectItem it;
             it.expr = parseExpr(true);
-            if (acceptWord("as")) {
+            if (acceptWord(K_AS)) {
                 if (cur().type != Tok::Ident && cur().type != Tok::Bracket && cur().type != Tok::String)
                     syntaxError();
                 it.aliasTok = int(m_i++);
             }
             c.items.push_back(it);
         } while (acceptOp(","));
-        if (acceptWord("from")) {
+        if (acceptWord(K_FROM)) {
             do {
                 c.from.push_back(parseJoin());
             } while (acceptOp(","));
         }
-        if (acceptWord("where"))
+        if (acceptWord(K_WHERE))
             c.where = parseExpr();
-        if (isWord(cur(), "group")) {
+        if (isKw(cur(), K_GROUP)) {
             ++m_i;
-            expectWord("by");
+            expectWord(K_BY);
             do {
                 c.groupBy.push_back(parseExpr());
             } while (acceptOp(","));
         }
-        if (acceptWord("having"))
+        if (acceptWord(K_HAVING))
             c.having = parseExpr();
         m_cores.push_back(std::move(c));
         return int(m_cores.size()) - 1;
@@ -476,27 +602,27 @@ private:
         int left = parseFromPrimary();
         for (;;) {
             int type;
-            if (isWord(cur(), "inner")) {
+            if (isKw(cur(), K_INNER)) {
                 type = 0;
-            } else if (isWord(cur(), "left")) {
+            } else if (isKw(cur(), K_LEFT)) {
                 type = 1;
-            } else if (isWord(cur(), "right")) {
+            } else if (isKw(cur(), K_RIGHT)) {
                 type = 2;
-            } else if (isWord(cur(), "join")) {
+            } else if (isKw(cur(), K_JOIN)) {
                 fail(u"JOIN без INNER, LEFT или RIGHT недопустим (позиция %1)."_s.arg(cur().pos + 1));
             } else {
                 break;
             }
             ++m_i;
             if (type != 0)
-                acceptWord("outer");
-            expectWord("join");
+                acceptWord(K_OUTER);
+            expectWord(K_JOIN);
             FromNode j;
             j.join = true;
             j.joinType = type;
             j.left = left;
             j.right = parseFromPrimary();
-            expectWord("on");
+            expectWord(K_ON);
             j.on = parseExpr();
             m_froms.push_back(j);
             left = int(m_froms.size()) - 1;
@@ -507,7 +633,7 @@ private:
     int parseFromPrimary()
     {
         if (isOp(cur(), "(")) {
-            if (isWord(peek(), "select"))
+            if (isKw(peek(), K_SELECT))
                 fail(u"Подзапрос в предложении FROM не поддерживается (позиция %1)."_s.arg(cur().pos + 1));
             ++m_i;
             const int inner = parseJoin();
@@ -519,7 +645,7 @@ private:
             syntaxError();
         FromNode t;
         t.tableTok = int(m_i++);
-        if (acceptWord("as")) {
+        if (acceptWord(K_AS)) {
             if (cur().type != Tok::Ident && cur().type != Tok::Bracket)
                 syntaxError();
             t.aliasTok = int(m_i++);
@@ -546,12 +672,12 @@ private:
     int parseBinary(int level)
     {
         // 0 Imp, 1 Eqv, 2 Xor, 3 Or, 4 And
-        static const char *const words[] = {"imp", "eqv", "xor", "or", "and"};
+        static const Kw words[] = {K_IMP, K_EQV, K_XOR, K_OR, K_AND};
         static const Op ops[] = {Op::Imp, Op::Eqv, Op::Xor, Op::Or, Op::And};
         if (level == 5)
             return parseNot();
         int left = parseBinary(level + 1);
-        while (isWord(cur(), words[level])) {
+        while (isKw(cur(), words[level])) {
             ++m_i;
             Node n;
             n.kind = NK::Binary;
@@ -565,7 +691,7 @@ private:
 
     int parseNot()
     {
-        if (acceptWord("not")) {
+        if (acceptWord(K_NOT)) {
             Node n;
             n.kind = NK::Not;
             n.a = parseNot();
@@ -604,22 +730,22 @@ private:
                 left = add(n);
                 continue;
             }
-            if (isWord(t, "is")) {
+            if (isKw(t, K_IS)) {
                 ++m_i;
                 Node n;
                 n.kind = NK::IsNull;
-                n.negated = acceptWord("not");
-                expectWord("null");
+                n.negated = acceptWord(K_NOT);
+                expectWord(K_NULL);
                 n.a = left;
                 left = add(n);
                 continue;
             }
             bool negated = false;
-            if (isWord(t, "not") && (isWord(peek(), "like") || isWord(peek(), "between") || isWord(peek(), "in"))) {
+            if (isKw(t, K_NOT) && (isKw(peek(), K_LIKE) || isKw(peek(), K_BETWEEN) || isKw(peek(), K_IN))) {
                 negated = true;
                 ++m_i;
             }
-            if (acceptWord("like")) {
+            if (acceptWord(K_LIKE)) {
                 Node n;
                 n.kind = NK::Like;
                 n.negated = negated;
@@ -628,18 +754,18 @@ private:
                 left = add(n);
                 continue;
             }
-            if (acceptWord("between")) {
+            if (acceptWord(K_BETWEEN)) {
                 Node n;
                 n.kind = NK::Between;
                 n.negated = negated;
                 n.a = left;
                 n.b = parseConcat();
-                expectWord("and");
+                expectWord(K_AND);
                 n.c = parseConcat();
                 left = add(n);
                 continue;
             }
-            if (acceptWord("in")) {
+            if (acceptWord(K_IN)) {
                 expectOp("(");
                 Node n;
                 n.negated = negated;
@@ -665,13 +791,14 @@ private:
         }
     }
 
-    int binaryLoop(int (Parser::*next)(), std::initializer_list<std::pair<const char *, Op>> ops, bool words)
+    // Left-associative operators of one level; a null text stands for the keyword MOD.
+    int binaryLoop(int (Parser::*next)(), std::initializer_list<std::pair<const char *, Op>> ops)
     {
         int left = (this->*next)();
         for (;;) {
             bool matched = false;
             for (const auto &[text, op] : ops) {
-                if (words ? isWord(cur(), text) : isOp(cur(), text)) {
+                if (text ? isOp(cur(), text) : isKw(cur(), K_MOD)) {
                     ++m_i;
                     Node n;
                     n.kind = NK::Binary;
@@ -688,11 +815,11 @@ private:
         }
     }
 
-    int parseConcat() { return binaryLoop(&Parser::parseAdd, {{"&", Op::Concat}}, false); }
-    int parseAdd() { return binaryLoop(&Parser::parseMod, {{"+", Op::Add}, {"-", Op::Sub}}, false); }
-    int parseMod() { return binaryLoop(&Parser::parseIntDiv, {{"mod", Op::Mod}}, true); }
-    int parseIntDiv() { return binaryLoop(&Parser::parseMul, {{"\\", Op::IntDiv}}, false); }
-    int parseMul() { return binaryLoop(&Parser::parseUnary, {{"*", Op::Mul}, {"/", Op::Div}}, false); }
+    int parseConcat() { return binaryLoop(&Parser::parseAdd, {{"&", Op::Concat}}); }
+    int parseAdd() { return binaryLoop(&Parser::parseMod, {{"+", Op::Add}, {"-", Op::Sub}}); }
+    int parseMod() { return binaryLoop(&Parser::parseIntDiv, {{nullptr, Op::Mod}}); }
+    int parseIntDiv() { return binaryLoop(&Parser::parseMul, {{"\\", Op::IntDiv}}); }
+    int parseMul() { return binaryLoop(&Parser::parseUnary, {{"*", Op::Mul}, {"/", Op::Div}}); }
 
     int parseUnary()
     {
@@ -768,7 +895,7 @@ private:
             syntaxError();
         case Tok::Ident:
             if (isOp(peek(), "(")) {
-                if (isWord(t, "exists")) {
+                if (isKw(t, K_EXISTS)) {
                     m_i += 2;
                     n.kind = NK::Exists;
                     n.query = parseQuery();
@@ -777,14 +904,14 @@ private:
                 }
                 return parseCall();
             }
-            if (isWord(t, "null")) {
+            if (isKw(t, K_NULL)) {
                 ++m_i;
                 n.kind = NK::Null;
                 return add(n);
             }
-            if (isWord(t, "true") || isWord(t, "false")) {
+            if (isKw(t, K_TRUE) || isKw(t, K_FALSE)) {
                 n.kind = NK::Bool;
-                n.value = isWord(t, "true") ? -1 : 0;
+                n.value = isKw(t, K_TRUE) ? -1 : 0;
                 ++m_i;
                 return add(n);
             }
@@ -943,6 +1070,7 @@ struct Source
     QStringView alias;   // as written; empty without an alias
     QString ref;         // quoted reference used in the SQLite text
     const char *rowid = "rowid";
+    bool nested = false; // inside a join nested on the right: SQLite hides its rowid
 };
 
 struct Scope
@@ -1199,12 +1327,12 @@ private:
 
     // --- SELECT cores ---
 
-    void addSources(int fi, Scope &scope)
+    void addSources(int fi, Scope &scope, bool nested = false)
     {
         const FromNode &f = m_p.froms()[size_t(fi)];
         if (f.join) {
-            addSources(f.left, scope);
-            addSources(f.right, scope);
+            addSources(f.left, scope, nested);
+            addSources(f.right, scope, nested || m_p.froms()[size_t(f.right)].join);
             return;
         }
         const Token &t = tok(f.tableTok);
@@ -1222,6 +1350,7 @@ private:
         for (const Source &o : scope.sources)
             if (o.ref == s.ref)
                 fail(u"Таблица или псевдоним %1 указаны в предложении FROM дважды."_s.arg(quoteForMessage(s.alias.isEmpty() ? QStringView(s.table->name) : s.alias)));
+        s.nested = nested;
         if (s.table->column(u"rowid"))
             s.rowid = s.table->column(u"_rowid_") ? "oid" : "_rowid_";
         scope.sources.push_back(std::move(s));
@@ -1349,13 +1478,14 @@ private:
         for (const OrderItem &o : c.orderBy) {
             sep();
             emitOrderExpr(o.expr, scope, outs);
-            m_out += o.desc ? u" COLLATE JET DESC"_s : u" COLLATE JET"_s;
+            if (o.desc)
+                m_out += u" DESC"_s;
         }
         if (!c.groupBy.empty()) {
             for (int g : c.groupBy) {
                 sep();
                 emitValue(g, scope);
-                m_out += u" COLLATE JET"_s;
+                collateKey(g, scope);
             }
         } else if (aggregate) {
             // one row
@@ -1369,7 +1499,11 @@ private:
                 m_out += u" COLLATE JET"_s;
             }
         } else {
+            // A join nested on the right (rare in Access) is a subquery to SQLite: its tables
+            // give no rowid, and their rows follow SQLite's order within each outer row.
             for (const Source &s : scope.sources) {
+                if (s.nested)
+                    continue;
                 sep();
                 m_out += s.ref;
                 m_out += u'.';
@@ -1391,12 +1525,15 @@ private:
                         m_out += u'(';
                         emitOut(o, scope, false);
                         m_out += u')';
+                        if (!o.col)
+                            collateKey(o.expr, scope);
                         return;
                     }
                 }
             }
         }
         emitValue(e, scope);
+        collateKey(e, scope);
     }
 
     size_t emitCore(int ci, const Scope *parent, Mode mode, int branch, std::vector<OutCol> *outsBack)
@@ -1459,7 +1596,7 @@ private:
                 if (k)
                     m_out += u", "_s;
                 emitValue(c.groupBy[k], scope);
-                m_out += u" COLLATE JET"_s;
+                collateKey(c.groupBy[k], scope);
             }
         }
         if (c.having >= 0) {
@@ -1549,9 +1686,9 @@ private:
                 return r;
         }
         const Token &t = tok(n.tok);
-        if (isWord(t, "yes") || isWord(t, "no")) {
+        if (isKw(t, K_YES) || isKw(t, K_NO)) {
             r.constant = true;
-            r.value = isWord(t, "yes") ? -1 : 0;
+            r.value = isKw(t, K_YES) ? -1 : 0;
             return r;
         }
         if (quiet)
@@ -1676,6 +1813,7 @@ private:
         case NK::Between:
             m_out += u'(';
             emitValue(n.a, scope);
+            collateIfText(n.a, {n.b, n.c}, scope);
             m_out += n.negated ? u" NOT BETWEEN "_s : u" BETWEEN "_s;
             emitValue(n.b, scope);
             m_out += u" AND "_s;
@@ -1685,6 +1823,8 @@ private:
         case NK::In:
             m_out += u'(';
             emitValue(n.a, scope);
+            if (n.argCount > 0)
+                collateIfText(n.a, {arg(n, 0)}, scope);
             m_out += n.negated ? u" NOT IN ("_s : u" IN ("_s;
             for (int k = 0; k < n.argCount; ++k) {
                 if (k)
@@ -1740,9 +1880,43 @@ private:
         static const char16_t *const ops[] = {u" = ", u" <> ", u" < ", u" <= ", u" > ", u" >= "};
         m_out += u'(';
         emitValue(n.a, scope);
+        collateIfText(n.a, {n.b}, scope);
         m_out += QStringView(ops[int(n.op) - int(Op::Eq)]);
         emitValue(n.b, scope);
         m_out += u')';
+    }
+
+    bool isTextColumn(int e, const Scope &scope) const
+    {
+        const Node &n = node(e);
+        if (n.kind != NK::Column)
+            return false;
+        const Resolved r = resolve(n, scope, true);
+        return r.col && (r.col->type == jet::ColumnType::Text || r.col->type == jet::ColumnType::Memo);
+    }
+
+    // Jet compares texts case-insensitively everywhere. Text columns carry COLLATE JET; a
+    // comparison of other text operands gets it written out (never on numbers, so that
+    // comparisons on code columns keep their indexes).
+    void collateIfText(int left, std::initializer_list<int> others, const Scope &scope)
+    {
+        if (isTextColumn(left, scope))
+            return;
+        bool text = typeOf(left, scope) == ValueType::Text;
+        for (int o : others) {
+            if (isTextColumn(o, scope))
+                return;
+            text |= typeOf(o, scope) == ValueType::Text;
+        }
+        if (text)
+            m_out += u" COLLATE JET"_s;
+    }
+
+    // ORDER BY and GROUP BY keys: COLLATE JET unless the key is known to be a number.
+    void collateKey(int e, const Scope &scope)
+    {
+        if (typeOf(e, scope) != ValueType::Number)
+            m_out += u" COLLATE JET"_s;
     }
 
     void emitSubquery(int q, const Scope &scope)

@@ -449,6 +449,27 @@ std::vector<QueryCase> queryCases()
          {}, {u"Игорь|Рюрик"_s}, {u"n1.Name1"_s, u"n2.Name1"_s}},
         {"ORDER BY DESC with an alias", u"select Name_ID as k from Names01 where Name_ID < 4 order by k desc"_s, {},
          {u"3"_s, u"2"_s, u"1"_s}},
+        {"text comparison of expressions is case-insensitive",
+         u"select Name_ID from Names01 where Name1 & '' = 'игорь' or :p = 'ОЛЬГА' and Name_ID = 4"_s,
+         {{u"p"_s, u"ольга"_s}}, {u"2"_s, u"4"_s}},
+        {"LEFT JOIN keeps unmatched rows",
+         u"select d.Short_Value, n.Name1 from Dynasty d LEFT JOIN Names01 n ON (n.Dinasty = d.Class_ID and n.Sex = 2)"_s,
+         {}, {u"Ольговичи|Ольга"_s, u"Рюриковичи|анастасия"_s, u"Прочие|Малуша"_s, u"Прочие|Евдокия"_s}},
+        {"parenthesized joins as Access writes them",
+         u"SELECT Names01.Name1, Dynasty.Short_Value, Titles.Title_Add FROM (Names01 INNER JOIN Dynasty ON "
+         "Names01.Dinasty = Dynasty.Class_ID) INNER JOIN Titles ON Titles.Name_ID = Names01.Name_ID"_s,
+         {}, {u"Святослав|Рюриковичи|Киевский"_s, u"Владимир|Рюриковичи|Киевский и Новгородский"_s,
+              u"Владимир|Рюриковичи|всея Руси"_s}},
+        {"join nested on the right",
+         u"SELECT d.Short_Value, n.Name1, t.Title_Add FROM Dynasty d LEFT JOIN (Names01 n INNER JOIN Titles t ON "
+         "t.Name_ID = n.Name_ID and t.Title_ID = 2) ON n.Dinasty = d.Class_ID"_s,
+         {}, {u"Ольговичи|NULL|NULL"_s, u"Рюриковичи|Владимир|всея Руси"_s, u"Прочие|NULL|NULL"_s}},
+        {"GROUP BY with HAVING and ORDER BY an aggregate",
+         u"select Sex, count(*), min(Name1), max(Birth_Year) from Names01 group by Sex having count(*) > 1 order by count(*) desc"_s,
+         {}, {u"1|8|Владимир|991"_s, u"2|4|анастасия|992"_s}},
+        {"GROUP BY a text column is case-insensitive",
+         u"select Surname, count(*) from Names01 where Surname is not null group by Surname"_s,
+         {}, {u"рюрик|1"_s, u"Рюрикович|5"_s}},
         {"text + text joins", u"select Name1 + ' ' + Name2 from Names01 where Name_ID = 2"_s, {}, {u"Игорь Рюрикович"_s}},
     };
 }
