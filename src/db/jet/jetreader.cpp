@@ -30,7 +30,8 @@ constexpr int TdefUsageMapOffset = 55;
 constexpr int TdefRealIndexStart = 63;
 constexpr int TdefRealIndexEntrySize = 12;
 constexpr int TdefColumnEntrySize = 25;
-constexpr int TdefMaxPages = 1024; // far above any real definition (255 columns and indexes)
+constexpr int TdefMaxPages = 256;   // far above any real definition (255 columns and indexes)
+constexpr int TdefMaxColumns = 1024; // Access allows 255; beyond this a definition is garbage
 
 constexpr int UsageBitmapBitsPerPage = (PageSize - 4) * 8;
 constexpr int MaxOverflowHops = 4;
@@ -62,6 +63,9 @@ struct ScanContext
     PageBuffer lv[2]; // long-value pages
     PageBuffer map;   // usage map pages
     int lvNext = 0;
+    // Long-value rows belong to one value each, so one scan never reads more long-value bytes
+    // than the file holds; overlapping chains in a damaged file stop here instead of looping.
+    qint64 lvBudget = 0;
     QByteArray lvBytes;
     std::unordered_set<uint32_t> visited;
 };
@@ -191,7 +195,10 @@ public:
 
     bool init(const QString &password, OpenError *error, QString *detail);
     bool readCatalog(QString *detail);
-    bool parseTableDef(uint32_t defPage, TableDef *table, QString *detail) const;
+    bool parseTableDef(uint32_t defPage, TableDef *table, QString *detail);
+    // Definition pages read so far; each page belongs to one definition, so more than the file
+    // holds means chains that overlap.
+    qint64 tdefPagesRead = 0;
 
     // The first `length` bytes of page n: straight from the file when pages are not encoded,
     // otherwise decoded into buf. Null when the page is not in the file.
@@ -300,12 +307,16 @@ bool JetReaderPrivate::init(const QString &password, OpenError *error, QString *
     return true;
 }
 
-bool JetReaderPrivate::parseTableDef(uint32_t defPage, TableDef *table, QString *detail) const
+bool JetReaderPrivate::parseTableDef(uint32_t defPage, TableDef *table, QString *detail)
 {
     std::vector<uint8_t> def;
     uint8_t buf[PageSize];
     std::unordered_set<uint32_t> seen;
     for (uint32_t n = defPage; n != 0;) {
+        if (++tdefPagesRead > qint64(pageCount) + TdefMaxPages) {
+            *detail = pageError(defPage, "table definitions overlap");
+            return false;
+        }
         if (seen.size() >= size_t(TdefMaxPages) || !seen.insert(n).second) {
             *detail = pageError(defPage, "table definition chain is cyclic or too long");
             return false;
@@ -337,7 +348,7 @@ bool JetReaderPrivate::parseTableDef(uint32_t defPage, TableDef *table, QString 
     const qint64 realIndexes = readU32(d + TdefRealIndexCountOffset);
     const qint64 columnsAt = TdefRealIndexStart + realIndexes * TdefRealIndexEntrySize;
     qint64 namesAt = columnsAt + qint64(columnCount) * TdefColumnEntrySize;
-    if (realIndexes > size || namesAt > size) {
+    if (columnCount > TdefMaxColumns || realIndexes > size || namesAt > size) {
         *detail = pageError(defPage, "table definition is shorter than its columns");
         return false;
     }
@@ -536,6 +547,11 @@ bool JetReaderPrivate::readLongValue(const uint8_t *data, int length, ScanContex
             *error = QStringLiteral("long value row %1 is missing or short").arg(pgRow, 0, 16);
             return false;
         }
+        ctx.lvBudget -= total;
+        if (ctx.lvBudget < 0) {
+            *error = QStringLiteral("long values overlap");
+            return false;
+        }
         out->append(reinterpret_cast<const char *>(row.data), int(total));
         return true;
     }
@@ -549,6 +565,11 @@ bool JetReaderPrivate::readLongValue(const uint8_t *data, int length, ScanContex
         }
         pgRow = readU32(row.data);
         const qint64 take = std::min<qint64>(row.length - 4, total - out->size());
+        ctx.lvBudget -= take;
+        if (ctx.lvBudget < 0) {
+            *error = QStringLiteral("long values overlap");
+            return false;
+        }
         out->append(reinterpret_cast<const char *>(row.data + 4), int(take));
         if (pgRow == 0)
             break;
@@ -729,6 +750,7 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
                             QString *error) const
 {
     auto ctx = std::make_unique<ScanContext>();
+    ctx->lvBudget = size;
     std::vector<uint32_t> pages;
     if (!usageMapPages(table, *ctx, &pages, error))
         return false;
