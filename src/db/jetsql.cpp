@@ -2,7 +2,7 @@
 
 #include "sqlfunctions.h"
 
-#include <cmath>
+#include <cctype>
 #include <cstring>
 #include <deque>
 
@@ -154,9 +154,19 @@ Kw keywordOf(QStringView text)
         buf[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
     buf[text.size()] = 0;
-    for (int k = 1; k < int(sizeof keywordText / sizeof keywordText[0]); ++k)
-        if (buf[0] == keywordText[k][0] && std::strcmp(buf, keywordText[k]) == 0)
-            return Kw(k);
+    // keywordText is in alphabetical order after its empty first entry.
+    int lo = 1;
+    int hi = int(sizeof keywordText / sizeof keywordText[0]) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const int c = std::strcmp(buf, keywordText[mid]);
+        if (c == 0)
+            return Kw(mid);
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
     return K_NONE;
 }
 
@@ -270,9 +280,9 @@ std::vector<Token> tokenize(const QString &src)
             t.text = QStringView();
             ++i;
         } else if (c == u'&' && i + 1 < n && (d[i + 1] == u'H' || d[i + 1] == u'h') && i + 2 < n
-                   && isxdigit(d[i + 2].unicode() < 128 ? d[i + 2].unicode() : 0)) {
+                   && d[i + 2].unicode() < 128 && std::isxdigit(d[i + 2].unicode())) {
             int j = i + 2;
-            while (j < n && d[j].unicode() < 128 && isxdigit(d[j].unicode()))
+            while (j < n && d[j].unicode() < 128 && std::isxdigit(d[j].unicode()))
                 ++j;
             t.type = Tok::Number;
             t.text = view(i, j);
@@ -285,8 +295,16 @@ std::vector<Token> tokenize(const QString &src)
                 if ((c == u'<' && (c2 == u'>' || c2 == u'=')) || (c == u'>' && c2 == u'=') || (c == u'!' && c2 == u'='))
                     len = 2;
             }
-            static const QStringView singles = u"=<>+-*/\\^&(),.;!";
-            if (len == 1 && !singles.contains(c))
+            auto single = [](char16_t u) {
+                switch (u) {
+                case '=': case '<': case '>': case '+': case '-': case '*': case '/': case '\\':
+                case '^': case '&': case '(': case ')': case ',': case '.': case ';': case '!':
+                    return true;
+                default:
+                    return false;
+                }
+            };
+            if (len == 1 && !single(c.unicode()))
                 fail(u"Недопустимый символ %1 в тексте запроса (позиция %2)."_s.arg(quoteForMessage(QStringView(d + i, 1))).arg(i + 1));
             t.text = view(i, i + len);
             i += len;
@@ -662,12 +680,6 @@ private:
         m_selectItem = selectItem;
         return parseBinary(0);
     }
-
-    struct Level
-    {
-        const char *words[2];
-        Op ops[2];
-    };
 
     int parseBinary(int level)
     {
@@ -2197,6 +2209,15 @@ private:
 };
 
 } // namespace
+
+std::vector<QString> JetSql::parameterOccurrences(const QString &jetSql)
+{
+    std::vector<QString> names;
+    for (const Token &t : tokenize(jetSql))
+        if (t.type == Tok::Param)
+            names.push_back(t.text.toString());
+    return names;
+}
 
 TranslatedSql JetSql::translate(const QString &jetSql, const SqlCatalog &catalog, const ParamProbe &probe)
 {

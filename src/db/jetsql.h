@@ -41,6 +41,11 @@ public:
     // Throws SqlError with a readable message on a statement it cannot translate.
     static TranslatedSql translate(const QString &jetSql, const SqlCatalog &catalog,
                                    const ParamProbe &probe = {});
+
+    // The parameter occurrences of a statement (as TranslatedSql::occurrences) without translating
+    // it: a cheap first pass before binding values and translating with a probe. Throws SqlError
+    // only on an unclosed literal.
+    static std::vector<QString> parameterOccurrences(const QString &jetSql);
 };
 
 } // namespace lineo

@@ -234,7 +234,7 @@ public:
         TranslatedSql t;
         try {
             // The probe sees the values by occurrence; a first pass learns the names.
-            names = JetSql::translate(jetSql, m_catalog).occurrences;
+            names = JetSql::parameterOccurrences(jetSql);
             t = JetSql::translate(jetSql, m_catalog, [&](int k) { return valueOf(names[size_t(k)]); });
         } catch (const SqlError &e) {
             Result r;
@@ -535,7 +535,9 @@ TEST(JetSql, ParameterOccurrencesAreNumberedInOrder)
     const TranslatedSql t = JetSql::translate(spouses, db.catalog());
     EXPECT_EQ(t.occurrences, (std::vector<QString>{u"Spouse"_s, u"Spouse"_s, u"Spouse"_s}));
     EXPECT_TRUE(t.sql.contains("?1") && t.sql.contains("?2") && t.sql.contains("?3")) << t.sql.toStdString();
+    EXPECT_EQ(JetSql::parameterOccurrences(spouses), t.occurrences);
     const TranslatedSql c = JetSql::translate(cousins, db.catalog());
+    EXPECT_EQ(JetSql::parameterOccurrences(cousins), c.occurrences);
     ASSERT_EQ(c.occurrences.size(), 12u);
     EXPECT_EQ(c.occurrences[0], u"id"_s);
     EXPECT_EQ(c.occurrences[5], u"mother"_s);
