@@ -129,20 +129,54 @@ void appendUtf16(QString &out, char32_t cp)
 
 // --- collation --------------------------------------------------------------------------------
 
-// Primary: the folded text (Russian order, Ё with Е, case ignored). Ties between texts that
-// differ only in е/ё are broken е before ё; texts that differ only in case are equal, which is
-// what makes = and GROUP BY case-insensitive as in Jet.
+// Word sort, as Windows and Jet sort text: the hyphen and the apostrophe carry no weight of
+// their own, so "Анна-Мария" sorts between "Аннабель" and "Аннет", next to "Аннамария".
+inline bool isIgnorableCp(char32_t c)
+{
+    return c == '-' || c == '\'' || c == 0x2010 || c == 0x2011;
+}
+
+// Keys, compared in turn:
+//  1. the folded text (case ignored, Ё as Е) without hyphens and apostrophes;
+//  2. е before ё;
+//  3. the lower-case text with its hyphens and apostrophes, these above every letter.
+// Texts that differ only in case are equal, which makes = and GROUP BY case-insensitive as
+// in Jet; every other pair of different texts is ordered, so the order is total.
 template<class R>
 int compareTexts(R a, R b)
 {
+    const R a0 = a;
+    const R b0 = b;
     int secondary = 0;
+    bool ignorables = false;
     for (;;) {
-        if (a.atEnd())
-            return b.atEnd() ? secondary : -1;
-        if (b.atEnd())
-            return 1;
-        const char32_t la = lowerCp(a.next());
-        const char32_t lb = lowerCp(b.next());
+        char32_t la = 0;
+        char32_t lb = 0;
+        bool ea = true;
+        bool eb = true;
+        while (!a.atEnd()) {
+            la = lowerCp(a.next());
+            if (!isIgnorableCp(la)) {
+                ea = false;
+                break;
+            }
+            ignorables = true;
+        }
+        while (!b.atEnd()) {
+            lb = lowerCp(b.next());
+            if (!isIgnorableCp(lb)) {
+                eb = false;
+                break;
+            }
+            ignorables = true;
+        }
+        if (ea || eb) {
+            if (!ea)
+                return 1;
+            if (!eb)
+                return -1;
+            break;
+        }
         if (la == lb)
             continue;
         const char32_t fa = la == 0x451 ? 0x435 : la;
@@ -151,6 +185,26 @@ int compareTexts(R a, R b)
             return fa < fb ? -1 : 1;
         if (!secondary)
             secondary = la < lb ? -1 : 1;
+    }
+    if (secondary || !ignorables)
+        return secondary;
+    a = a0;
+    b = b0;
+    for (;;) {
+        if (a.atEnd())
+            return b.atEnd() ? 0 : -1;
+        if (b.atEnd())
+            return 1;
+        char32_t la = lowerCp(a.next());
+        char32_t lb = lowerCp(b.next());
+        if (la == lb)
+            continue;
+        // A hyphen or apostrophe weighs more than any letter here: "coop" before "co-op".
+        if (isIgnorableCp(la))
+            la += 0x110000;
+        if (isIgnorableCp(lb))
+            lb += 0x110000;
+        return la < lb ? -1 : 1;
     }
 }
 
