@@ -344,6 +344,13 @@ std::vector<QueryCase> queryCases()
          {},
          {u"Святослав"_s, u"Ярополк"_s, u"Рюрик"_s, u"Ярополк"_s},
          {u"Name1"_s}},
+        {"union all of grouped and distinct parts",
+         u"select Sex, count(*) from Names01 group by Sex union all select distinct Dinasty, 0 from Names01 where Dinasty > 1"_s,
+         {}, {u"1|8"_s, u"2|4"_s, u"2|0"_s, u"3|0"_s}, {u"Sex"_s, u"Expr1000"_s}},
+        {"union all with ORDER BY keeps part order among ties",
+         u"select Name1, Sex from Names01 where Name_ID in (3, 4) union all select Name1, 2 from Names01 where Name_ID = 1 "
+         "order by Sex desc"_s,
+         {}, {u"Ольга|2"_s, u"Рюрик|2"_s, u"Владимир|1"_s}},
         {"ORDER BY text: Russian order, Ё with Е, case ignored",
          u"select Name1 from Names01 order by Name1"_s, {},
          {u"анастасия"_s, u"Владимир"_s, u"Глеб"_s, u"Евдокия"_s, u"Ёсиф"_s, u"Ефим"_s, u"Игорь"_s, u"Малуша"_s,
