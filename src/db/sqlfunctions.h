@@ -8,16 +8,21 @@ struct sqlite3;
 
 namespace lineo {
 
-// Collation "JET": case-insensitive, Russian alphabetical order (Ё with Е).
+// Collation "JET": case-insensitive, Russian alphabetical order (Ё with Е, then е before ё),
+// word sort (hyphen and apostrophe count only when all else is equal). Texts that differ only
+// in case compare equal; any other two texts are ordered.
 // jet_like(pattern, text): Jet LIKE (* ? # [abc] [!abc] [a-z]; % and _ plain), case-insensitive.
 // jet_fold(text): the key of the prefix index (lower case, ё as е).
 // jet_prefix_lo(pattern) / jet_prefix_hi(pattern): bounds on jet_fold(text) for a pattern that
-// is a literal prefix followed by *.
+// is a literal prefix followed by * (any other pattern gives bounds that exclude nothing).
+// Also the helpers that translated statements call: jet_ucase, jet_lcase, jet_concat (&),
+// jet_cstr, jet_right, jet_year/month/day/hour/minute/second, jet_int, jet_fix, jet_cint,
+// jet_sgn, jet_pow, jet_val, jet_instr, jet_now, jet_date and the aggregates jet_first, jet_last.
 bool registerJetFunctions(sqlite3 *db, QString *error = nullptr);
 
-// The same folding and matching, for code that compares outside SQLite.
+// The same folding, order and matching, for code that compares outside SQLite.
 QString jetFold(const QString &text);
-int jetCompare(const QString &a, const QString &b);
+int jetCompare(const QString &a, const QString &b); // <0, 0, >0 as the JET collation
 bool jetLike(const QString &text, const QString &pattern);
 
 // The folded literal run a LIKE pattern starts with (up to its first wildcard or bracket):
