@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace lineo::jet;
 
@@ -216,6 +218,85 @@ TEST(JetReaderLayout, MovedRowsMarkedDeletedAreReadOnce)
     const QByteArray accessStyle = markMovedRowsDeleted(w->bytes, &marked);
     EXPECT_EQ(marked, 900 / 4);
     expectRows(readRows(accessStyle, QStringLiteral("T")), rows);
+}
+
+// ---- Damaged long values: errors, never a loop or a huge allocation ------------------------
+
+struct LongValueDamage
+{
+    const char *what;
+    // Gets the file, the offset of the value's 12-byte header in its row, and the LVAL rows.
+    std::function<void(uint8_t *file, qsizetype header, const std::vector<qsizetype> &lvalRows)> apply;
+};
+
+TEST(JetReaderLongValues, DamageIsAnError)
+{
+    const QString text(9000, QChar(u'ж')); // 18,000 bytes: a chain of five long-value rows
+    const auto w = writeTable({{QStringLiteral("M"), ColumnType::Memo}}, {{Value::fromText(text)}});
+    const auto *f = reinterpret_cast<const uint8_t *>(w->bytes.constData());
+    const qsizetype pages = w->bytes.size() / PageSize;
+    qsizetype header = -1;
+    std::vector<qsizetype> lvalRows; // file offsets of the long-value rows, in page order
+    for (qsizetype n = 3; n < pages; ++n) {
+        const uint8_t *p = f + n * PageSize;
+        if (p[0] != PageData)
+            continue;
+        const bool lval = std::memcmp(p + 4, "LVAL", 4) == 0;
+        for (int i = 0; i < readU16(p + 12); ++i) {
+            const qsizetype at = n * PageSize + (readU16(p + 14 + 2 * i) & RowOffsetMask);
+            if (lval)
+                lvalRows.push_back(at);
+        }
+        if (!lval) {
+            for (qsizetype at = n * PageSize + 14; at + 12 <= (n + 1) * PageSize; ++at)
+                if (readU32(f + at) == 18000u && (readU32(f + at + 4) >> 8) > 2)
+                    header = at;
+        }
+    }
+    ASSERT_GT(header, 0);
+    ASSERT_EQ(lvalRows.size(), 5u);
+    ASSERT_EQ(readRows(w->bytes, QStringLiteral("T")).at(0).at(0).text, text);
+
+    const uint32_t lastPage = uint32_t(pages - 1);
+    const std::vector<LongValueDamage> cases{
+        {"length near 1 GiB", [](uint8_t *b, qsizetype h, const auto &) { writeU32(b + h, LongValueLengthMask); }},
+        {"inline length past the row", [](uint8_t *b, qsizetype h, const auto &) { writeU32(b + h, LongValueInline | 5000); }},
+        {"single row longer than its row", [](uint8_t *b, qsizetype h, const auto &) { writeU32(b + h, LongValueSingleRow | 18000); }},
+        {"first row past the end", [lastPage](uint8_t *b, qsizetype h, const auto &) { writeU32(b + h + 4, (lastPage + 9) << 8); }},
+        {"first row on the header page", [](uint8_t *b, qsizetype h, const auto &) { writeU32(b + h + 4, 0x0003); }},
+        {"chain points at itself", [](uint8_t *b, qsizetype h, const auto &) {
+             const uint32_t first = readU32(b + h + 4);
+             const qsizetype row = qsizetype(first >> 8) * PageSize
+                 + (readU16(b + qsizetype(first >> 8) * PageSize + 14 + 2 * (first & 0xFF)) & RowOffsetMask);
+             writeU32(b + row, first);
+         }},
+        {"chain loops back", [](uint8_t *b, qsizetype h, const auto &) {
+             // The second row leads back to the first, long before the length is reached.
+             auto rowAt = [b](uint32_t pgRow) {
+                 return qsizetype(pgRow >> 8) * PageSize
+                     + (readU16(b + qsizetype(pgRow >> 8) * PageSize + 14 + 2 * (pgRow & 0xFF)) & RowOffsetMask);
+             };
+             const uint32_t first = readU32(b + h + 4);
+             writeU32(b + rowAt(readU32(b + rowAt(first))), first);
+         }},
+        {"chain ends early", [](uint8_t *b, qsizetype h, const auto &) {
+             const uint32_t first = readU32(b + h + 4);
+             const qsizetype row = qsizetype(first >> 8) * PageSize
+                 + (readU16(b + qsizetype(first >> 8) * PageSize + 14 + 2 * (first & 0xFF)) & RowOffsetMask);
+             writeU32(b + row, 0);
+         }},
+    };
+    for (const LongValueDamage &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = w->bytes;
+        c.apply(reinterpret_cast<uint8_t *>(bytes.data()), header, lvalRows);
+        OpenError error;
+        const auto reader = JetReader::openData(bytes, {}, &error);
+        ASSERT_TRUE(reader);
+        QString scanError;
+        EXPECT_FALSE(reader->scan(*reader->table(QStringLiteral("T")), [](const std::vector<Value> &) { return true; }, &scanError));
+        EXPECT_FALSE(scanError.isEmpty());
+    }
 }
 
 // ---- Inputs the fuzzer found, rebuilt from a written file ----------------------------------
