@@ -95,24 +95,6 @@ bool kindOfDeclType(const char *decl, Dataset::FieldKind *kind)
     return true;
 }
 
-QVariant columnValue(sqlite3_stmt *s, int c)
-{
-    switch (sqlite3_column_type(s, c)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(s, c)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(s, c));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)),
-                                          sqlite3_column_bytes(s, c)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(s, c)),
-                                   sqlite3_column_bytes(s, c)));
-    default:
-        return {};
-    }
-}
-
 // A value handed in by a caller, as the working copy stores it.
 QVariant toStorage(const QVariant &v)
 {
@@ -478,7 +460,8 @@ void Dataset::close()
 
 void Dataset::releaseRows()
 {
-    m_fetch.reset();
+    m_fetchRange.reset();
+    m_fetchSet.reset();
     m_locate.reset();
     m_locateField = -1;
     m_rowids.clear();
@@ -490,8 +473,7 @@ void Dataset::releaseRows()
     m_store.clear();
     m_order.clear();
     m_order.shrink_to_fit();
-    for (CachedRow &c : m_cache)
-        c.row = -1;
+    invalidateBlocks();
     m_masterKeyValid = false;
     m_masterKey = QVariant();
 }
@@ -521,6 +503,7 @@ void Dataset::resolveLookups()
         m_fields.push_back(f);
     }
     m_fieldIndex.clear();
+    m_spellings.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
         const QString k = identifierKey(m_fields[size_t(i)].name);
         if (!m_fieldIndex.contains(k))
@@ -573,14 +556,21 @@ void Dataset::openTableRows()
     }
 
     sqlite3 *db = m_copy->handle();
-    const QByteArray fetch = "SELECT " + (columns.isEmpty() ? QByteArray("NULL") : columns) + " FROM "
-                             + m_tableSql + " WHERE rowid = ?1";
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db, fetch.constData(), int(fetch.size()), &s, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(s);
-        throw SqlError(engineError(db));
+    const QByteArray list = columns.isEmpty() ? QByteArray("NULL") : columns;
+    QByteArray placeholders;
+    for (int i = 1; i <= BlockRows; ++i)
+        placeholders += (i > 1 ? ",?" : "?") + QByteArray::number(i);
+    const QByteArray range = "SELECT rowid, " + list + " FROM " + m_tableSql
+                             + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+    const QByteArray set = "SELECT rowid, " + list + " FROM " + m_tableSql + " WHERE rowid IN (" + placeholders + ")";
+    for (const auto &[sql, target] : {std::pair{&range, &m_fetchRange}, std::pair{&set, &m_fetchSet}}) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql->constData(), int(sql->size()), &s, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(s);
+            throw SqlError(engineError(db));
+        }
+        target->reset(s);
     }
-    m_fetch.reset(s);
 
     resolveDetailField();
     m_sort = parseSort(m_sortText);
@@ -605,8 +595,7 @@ void Dataset::selectTableRows()
     m_identityCount = 0;
     m_locate.reset();
     m_locateField = -1;
-    for (CachedRow &c : m_cache)
-        c.row = -1;
+    invalidateBlocks();
 
     QList<QByteArray> conditions;
     if (!m_filterSql.isEmpty())
@@ -725,8 +714,7 @@ void Dataset::openStatementRows()
 void Dataset::selectStatementRows()
 {
     m_order.clear();
-    for (CachedRow &c : m_cache)
-        c.row = -1;
+    invalidateBlocks();
     const size_t n = m_store.rowCount();
     if (m_master || m_masterValue) {
         QVariant key;
@@ -744,30 +732,60 @@ void Dataset::selectStatementRows()
     if (m_sort.empty() || m_order.empty())
         return;
 
-    // Sort keys are read once; positions then sort stably by them.
+    // Sort keys are read once into typed columns; positions then sort stably by them.
+    struct KeyColumn
+    {
+        std::vector<uint8_t> rank;          // 0 null, 1 number, 2 text, 3 bytes
+        std::vector<double> number;
+        std::vector<QString> text;
+        std::vector<QByteArray> bytes;
+        bool descending = false;
+    };
     const size_t count = m_order.size();
-    std::vector<std::vector<QVariant>> keys(m_sort.size(), std::vector<QVariant>(count));
-    std::vector<QVariant> cells;
-    for (size_t i = 0; i < count; ++i) {
-        m_store.row(m_order[i], &cells);
-        for (size_t k = 0; k < m_sort.size(); ++k) {
-            const int f = m_sort[k].field;
-            if (f < m_columnCount) {
-                keys[k][i] = cells[size_t(f)];
-            } else {
-                const Lookup &l = m_lookups[size_t(f - m_columnCount)];
-                if (!l.built)
-                    buildLookup(l);
-                keys[k][i] = l.values.value(lookupKey(cells[size_t(l.keyField)]));
+    std::vector<KeyColumn> keys(m_sort.size());
+    for (size_t k = 0; k < m_sort.size(); ++k) {
+        KeyColumn &key = keys[k];
+        key.descending = m_sort[k].descending;
+        key.rank.resize(count);
+        key.number.resize(count);
+        const int f = m_sort[k].field;
+        const Lookup *lookup = f >= m_columnCount ? &m_lookups[size_t(f - m_columnCount)] : nullptr;
+        if (lookup && !lookup->built)
+            buildLookup(*lookup);
+        for (size_t i = 0; i < count; ++i) {
+            const QVariant v = lookup ? lookup->values.value(lookupKey(m_store.cell(m_order[i], lookup->keyField)))
+                                      : m_store.cell(m_order[i], f);
+            const int r = rankOf(v);
+            key.rank[i] = uint8_t(r);
+            if (r == 1) {
+                key.number[i] = v.toDouble();
+            } else if (r == 2) {
+                if (key.text.empty())
+                    key.text.resize(count);
+                key.text[i] = v.toString();
+            } else if (r == 3) {
+                if (key.bytes.empty())
+                    key.bytes.resize(count);
+                key.bytes[i] = v.toByteArray();
             }
         }
     }
     std::vector<quint32> perm(count);
     std::iota(perm.begin(), perm.end(), quint32(0));
-    std::stable_sort(perm.begin(), perm.end(), [&](quint32 a, quint32 b) {
-        for (size_t k = 0; k < m_sort.size(); ++k) {
-            int c = compareStorage(keys[k][a], keys[k][b]);
-            if (m_sort[k].descending)
+    std::stable_sort(perm.begin(), perm.end(), [&keys](quint32 a, quint32 b) {
+        for (const KeyColumn &key : keys) {
+            int c = 0;
+            const uint8_t ra = key.rank[a], rb = key.rank[b];
+            if (ra != rb) {
+                c = ra < rb ? -1 : 1;
+            } else if (ra == 1) {
+                c = key.number[a] < key.number[b] ? -1 : (key.number[a] > key.number[b] ? 1 : 0);
+            } else if (ra == 2) {
+                c = jetCompare(key.text[a], key.text[b]);
+            } else if (ra == 3) {
+                c = key.bytes[a] < key.bytes[b] ? -1 : (key.bytes[b] < key.bytes[a] ? 1 : 0);
+            }
+            if (key.descending)
                 c = -c;
             if (c)
                 return c < 0;
@@ -860,7 +878,14 @@ void Dataset::sortBy(const QString &sortText)
 
 int Dataset::fieldIndex(const QString &name) const
 {
-    return m_fieldIndex.value(identifierKey(name), -1);
+    // Callers read by the same few spellings over and over; folding each time would cost
+    // an allocation per read.
+    const auto it = m_spellings.constFind(name);
+    if (it != m_spellings.constEnd())
+        return *it;
+    const int f = m_fieldIndex.value(identifierKey(name), -1);
+    m_spellings.insert(name, f);
+    return f;
 }
 
 QStringList Dataset::fieldNames() const
@@ -1015,38 +1040,103 @@ bool Dataset::locate(const QString &column, const QVariant &value)
 
 // --- Reading -----------------------------------------------------------------------------
 
-const std::vector<QVariant> &Dataset::rowCells(int row) const
+void Dataset::invalidateBlocks() const
 {
-    CachedRow &slot = m_cache[size_t(row) % CacheSize];
-    if (slot.row == row)
-        return slot.cells;
-    slot.row = row;
-    if (m_mode == Mode::Table) {
-        slot.cells.assign(size_t(m_columnCount), QVariant());
-        sqlite3_stmt *s = m_fetch.get();
-        sqlite3_reset(s);
-        sqlite3_bind_int64(s, 1, rowidAt(row));
-        if (sqlite3_step(s) == SQLITE_ROW)
-            for (int c = 0; c < m_columnCount; ++c)
-                slot.cells[size_t(c)] = columnValue(s, c);
-        sqlite3_reset(s);
-    } else {
-        m_store.row(m_order[size_t(row)], &slot.cells);
+    for (Block &b : m_blocks) {
+        b.first = -1;
+        b.count = 0;
+        b.rows.clear();
+        b.slot.clear();
     }
-    return slot.cells;
+    m_nextBlock = 0;
+}
+
+// The cached block holding a table row, fetched when missing: one statement per BlockRows
+// rows, so walking a table costs a fraction of a statement per row.
+const DatasetRowStore &Dataset::tableBlock(int row, int *storeRow) const
+{
+    Block *block = nullptr;
+    bool adjacent = false;
+    for (Block &b : m_blocks) {
+        if (b.first < 0)
+            continue;
+        if (row >= b.first && row < b.first + b.count) {
+            block = &b;
+            break;
+        }
+        if (row == b.first + b.count || row == b.first - 1)
+            adjacent = true;
+    }
+    if (!block) {
+        block = &m_blocks[size_t(m_nextBlock)];
+        m_nextBlock = (m_nextBlock + 1) % BlockCount;
+        const int total = recordCount();
+        int first = row, count = 1;
+        if (adjacent) {
+            // Walking forwards or backwards: the next BlockRows rows in that direction.
+            const bool backwards = std::any_of(m_blocks.begin(), m_blocks.end(),
+                                               [row](const Block &b) { return b.first >= 0 && row == b.first - 1; });
+            first = backwards ? std::max(0, row - BlockRows + 1) : row;
+            count = std::min(BlockRows, total - first);
+        }
+        block->first = first;
+        block->count = count;
+        block->rows.clear();
+        block->slot.assign(size_t(count), -1);
+        sqlite3_stmt *s;
+        if (m_identityRows) {
+            s = m_fetchRange.get();
+            sqlite3_reset(s);
+            sqlite3_bind_int64(s, 1, qint64(first) + 1);
+            sqlite3_bind_int64(s, 2, qint64(first) + count);
+        } else {
+            s = m_fetchSet.get();
+            sqlite3_reset(s);
+            for (int i = 0; i < BlockRows; ++i) {
+                if (i < count)
+                    sqlite3_bind_int64(s, i + 1, m_rowids[size_t(first + i)]);
+                else
+                    sqlite3_bind_null(s, i + 1);
+            }
+        }
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            const qint64 rowid = sqlite3_column_int64(s, 0);
+            int offset = -1;
+            if (m_identityRows) {
+                offset = int(rowid - 1 - first);
+            } else {
+                for (int i = 0; i < count; ++i)
+                    if (m_rowids[size_t(first + i)] == rowid) {
+                        offset = i;
+                        break;
+                    }
+            }
+            if (offset < 0 || offset >= count)
+                continue;
+            block->slot[size_t(offset)] = qint32(block->rows.rowCount());
+            block->rows.appendRow(s, m_columnCount, 1);
+        }
+        sqlite3_reset(s);
+    }
+    *storeRow = block->slot[size_t(row - block->first)];
+    return block->rows;
 }
 
 QVariant Dataset::rawAt(int row, int field) const
 {
     if (!m_open || row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return {};
-    const std::vector<QVariant> &cells = rowCells(row);
-    if (field < m_columnCount)
-        return cells[size_t(field)];
-    const Lookup &l = m_lookups[size_t(field - m_columnCount)];
-    if (!l.built)
-        buildLookup(l);
-    return l.values.value(lookupKey(cells[size_t(l.keyField)]));
+    if (field >= m_columnCount) {
+        const Lookup &l = m_lookups[size_t(field - m_columnCount)];
+        if (!l.built)
+            buildLookup(l);
+        return l.values.value(lookupKey(rawAt(row, l.keyField)));
+    }
+    if (m_mode == Mode::Statement)
+        return m_store.cell(m_order[size_t(row)], field);
+    int storeRow = -1;
+    const DatasetRowStore &rows = tableBlock(row, &storeRow);
+    return storeRow < 0 ? QVariant() : rows.cell(size_t(storeRow), field);
 }
 
 QString Dataset::lookupKey(const QVariant &raw)

@@ -220,7 +220,8 @@ private:
     int requireField(const QString &column) const;
     QVariant rawAt(int row, int field) const;        // storage value (null/qint64/double/QString/QByteArray)
     QVariant rawCurrent(const QString &column, int *field) const;
-    const std::vector<QVariant> &rowCells(int row) const;
+    const DatasetRowStore &tableBlock(int row, int *storeRow) const;
+    void invalidateBlocks() const;
     qint64 rowidAt(int row) const;
     static QVariant typed(const QVariant &raw, FieldKind kind);
     static QString lookupKey(const QVariant &raw);
@@ -246,13 +247,15 @@ private:
     bool m_open = false;
     std::vector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;      // identifierKey -> first field of that name
+    mutable QHash<QString, int> m_spellings; // names as callers spell them -> field (or -1)
     int m_columnCount = 0;                  // fields before the lookup fields
     std::vector<SortKey> m_sort;
 
     // Table rows
     QByteArray m_tableSql;                  // quoted table name
     QByteArray m_filterSql;                 // "rowid IN (...)" or empty
-    Stmt m_fetch;                           // SELECT columns FROM table WHERE rowid = ?1
+    Stmt m_fetchRange;                      // rows of a rowid range, for the whole table in stored order
+    Stmt m_fetchSet;                        // rows of up to BlockRows listed rowids
     Stmt m_locate;                          // first rowid with a column value, in the current order
     int m_locateField = -1;
     bool m_identityRows = false;            // row k is rowid k + 1 (whole table in stored order)
@@ -264,10 +267,20 @@ private:
     DatasetRowStore m_store;
     std::vector<quint32> m_order;           // visible rows of m_store in the current order
 
-    // Row cache (direct-mapped by row number)
-    static constexpr int CacheSize = 64;
-    struct CachedRow { int row = -1; std::vector<QVariant> cells; };
-    mutable std::array<CachedRow, CacheSize> m_cache;
+    // Table rows are fetched in blocks of consecutive positions and kept packed; a few
+    // blocks stay cached, replaced in turn. A row next to a cached block starts a block of
+    // BlockRows (walking); any other row is fetched alone (locating).
+    static constexpr int BlockRows = 64;
+    static constexpr int BlockCount = 8;
+    struct Block
+    {
+        int first = -1;                     // position of its first row; -1 when empty
+        int count = 0;
+        DatasetRowStore rows;
+        std::vector<qint32> slot;           // position - first -> row of `rows` (-1: gone)
+    };
+    mutable std::array<Block, BlockCount> m_blocks;
+    mutable int m_nextBlock = 0;
 
     int m_current = -1;
     bool m_bof = true;

@@ -71,10 +71,10 @@ void DatasetRowStore::putBytes(Tag tag, const char *data, size_t length)
         m_arena.insert(m_arena.end(), data, data + length);
 }
 
-void DatasetRowStore::appendRow(sqlite3_stmt *statement, int columns)
+void DatasetRowStore::appendRow(sqlite3_stmt *statement, int columns, int firstColumn)
 {
     beginRow(columns);
-    for (int c = 0; c < columns; ++c) {
+    for (int c = firstColumn; c < firstColumn + columns; ++c) {
         switch (sqlite3_column_type(statement, c)) {
         case SQLITE_INTEGER:
             putInteger(sqlite3_column_int64(statement, c));

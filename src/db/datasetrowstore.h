@@ -20,8 +20,8 @@ public:
     void clear();
     void reserveRows(size_t rows) { m_offsets.reserve(rows + 1); }
 
-    // Appends the current row of a stepped statement (its first `columns` columns).
-    void appendRow(sqlite3_stmt *statement, int columns);
+    // Appends the current row of a stepped statement: `columns` columns from firstColumn.
+    void appendRow(sqlite3_stmt *statement, int columns, int firstColumn = 0);
     // Appends a row of storage values (null, qint64, double, QString, QByteArray).
     void appendRow(const std::vector<QVariant> &cells);
 

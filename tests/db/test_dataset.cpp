@@ -498,4 +498,61 @@ TEST_F(DatasetTest, OpenDatasetKeepsItsCopyWhenTheDatabaseCloses)
     EXPECT_THROW(ds.open(), SqlError);
 }
 
+// Rows are fetched in blocks: walking either way, jumping about and re-sorting a table much
+// larger than one block reads every row exactly once and in order.
+TEST_F(DatasetTest, LargeTableReadsTheSameRowsHoweverItIsWalked)
+{
+    const QString big = s_dir->filePath(u"big.mdb"_s);
+    constexpr int N = 1000;
+    {
+        LineoFileBuilder b(big);
+        // Stored in a shuffled order: Name_ID = (k * 7919) % N + 1 at stored position k.
+        for (int k = 0; k < N; ++k) {
+            const int id = (k * 7919) % N + 1;
+            b.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, id}, {u"Birth_Year"_s, id % 10},
+                                               {u"Name1"_s, u"Имя %1"_s.arg(id)}});
+        }
+        QString error;
+        ASSERT_TRUE(b.finish(&error)) << error.toStdString();
+    }
+    LineoDatabase db;
+    db.setFileName(big);
+    QString error;
+    ASSERT_TRUE(db.open(&error)) << error.toStdString();
+
+    const auto storedId = [](int k) { return qint64((k * 7919) % N + 1); };
+    Dataset ds(&db);
+    ds.openTable(u"Names01"_s);
+    ASSERT_EQ(ds.recordCount(), N);
+    Ids forward = ids(ds), expected;
+    for (int k = 0; k < N; ++k)
+        expected.push_back(storedId(k));
+    EXPECT_EQ(forward, expected);
+    Ids backward;
+    for (ds.last(); !ds.bof(); ds.prior())
+        backward.push_back(ds.asInteger(u"Name_ID"_s));
+    EXPECT_EQ(Ids(backward.rbegin(), backward.rend()), expected);
+    for (int recNo : {500, 3, 999, 64, 65, 128, 1000, 1}) {
+        ASSERT_TRUE(ds.moveTo(recNo));
+        EXPECT_EQ(ds.asInteger(u"Name_ID"_s), storedId(recNo - 1)) << recNo;
+        EXPECT_EQ(ds.asText(u"Name1"_s), u"Имя %1"_s.arg(storedId(recNo - 1)));
+    }
+
+    // Sorted: by Birth_Year (id % 10) descending, equal years in stored order.
+    ds.sortBy(u"[Birth_Year] DESC"_s);
+    expected.clear();
+    for (int year = 9; year >= 0; --year)
+        for (int k = 0; k < N; ++k)
+            if (storedId(k) % 10 == year)
+                expected.push_back(storedId(k));
+    EXPECT_EQ(ids(ds), expected);
+    backward.clear();
+    for (ds.last(); !ds.bof(); ds.prior())
+        backward.push_back(ds.asInteger(u"Name_ID"_s));
+    EXPECT_EQ(Ids(backward.rbegin(), backward.rend()), expected);
+    ASSERT_TRUE(ds.locate(u"Name_ID"_s, 500));
+    EXPECT_EQ(ds.asInteger(u"Name_ID"_s), 500);
+    EXPECT_EQ(ds.recNo(), int(std::find(expected.begin(), expected.end(), 500) - expected.begin()) + 1);
+}
+
 } // namespace
