@@ -368,9 +368,7 @@ int Dataset::paramOccurrenceCount() const
     if (m_mode != Mode::Statement)
         return 0;
     if (!m_occurrencesKnown) {
-        requireDatabase();
-        const std::shared_ptr<WorkingCopy> copy = m_database->workingCopy();
-        m_occurrences = JetSql::translate(m_sql, copy->catalog()).occurrences;
+        m_occurrences = JetSql::parameterOccurrences(m_sql);
         m_occurrencesKnown = true;
     }
     return int(m_occurrences.size());
@@ -652,12 +650,10 @@ void Dataset::selectTableRows()
 void Dataset::openStatementRows()
 {
     const SqlCatalog &catalog = m_copy->catalog();
-    // First pass names the occurrences; the second lets the dialect see the bound values
-    // (a prefix LIKE on a parameter then uses the fold index).
-    const std::vector<QString> occurrences = JetSql::translate(m_sql, catalog).occurrences;
-    m_occurrences = occurrences;
-    m_occurrencesKnown = true;
-    const std::vector<QVariant> values = paramValues(occurrences);
+    // The occurrences are named first, so that the translation sees the bound values (a
+    // prefix LIKE on a parameter then uses the fold index).
+    paramOccurrenceCount();
+    const std::vector<QVariant> values = paramValues(m_occurrences);
     const TranslatedSql ts = JetSql::translate(m_sql, catalog, [&values](int k) {
         return k >= 0 && k < int(values.size()) ? values[size_t(k)] : QVariant();
     });

@@ -70,7 +70,8 @@ public:
     // Parameter names in order of first occurrence, and the number of occurrences.
     QStringList paramNames() const;
     int paramOccurrenceCount() const;
-    // Binds every occurrence of :name (any letter case). Throws SqlError for an unknown name.
+    // Binds every occurrence of :name (any letter case). Throws SqlError for an unknown name;
+    // needs no open database.
     void setParam(const QString &name, const QVariant &value);
     // Binds one occurrence, counted from 1 in order of appearance.
     void setParam(int occurrence, const QVariant &value);

@@ -471,7 +471,8 @@ TEST_F(DatasetTest, ErrorsCarryAReadableText)
     };
     // No database, or a closed one: a clear error, never a crash.
     Dataset none;
-    none.setSql(u"select * from names01"_s);
+    none.setSql(u"select * from names01 where name_id = :id"_s);
+    EXPECT_TRUE(message([&] { none.setParam(u"id"_s, 1); }).isEmpty());   // binding needs no database
     EXPECT_TRUE(message([&] { none.open(); }).contains(u"не открыта"_s));
     LineoDatabase closed;
     Dataset onClosed(&closed);
