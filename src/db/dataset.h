@@ -4,9 +4,14 @@
 // re-sorting, master-detail links, lookup fields and suspension of the bound views.
 //
 // Memory: a table keeps only the list of its rowids in the current order (none at all when
-// the whole table is shown in stored order) and fetches rows on demand through a prepared
-// statement with a small cache, so a table of a million persons costs a few megabytes.
-// A statement's rows are materialised once, packed into one byte arena (see DatasetRowStore).
+// the whole table is shown in stored order: row k is rowid k + 1) and fetches rows on demand
+// through prepared statements, in packed blocks of 64 while walking and one by one while
+// locating, keeping eight blocks; a table of a million persons costs 8 MB sorted, nothing
+// unsorted. A statement's rows are materialised once, packed into one byte arena
+// (DatasetRowStore), about 130 bytes per search row; sorting keeps a permutation.
+//
+// Text of a value (asText, textAt): dates dd.MM.yyyy (with " hh:mm:ss" when the time is not
+// midnight), yes/no "True"/"False", numbers in C locale, null empty.
 
 #include "datasetrowstore.h"
 #include "lineodatabase.h"
