@@ -303,6 +303,15 @@ TEST_F(DatasetTest, TypedReadsWithNullRules)
     count.open();
     EXPECT_EQ(count.field(0).kind, Dataset::FieldKind::Integer);
     EXPECT_EQ(count.asInteger(count.field(0).name), 15);
+    count.setSql(u"select 5000000000 as big, -70000 as mid, 2.5 as r, \"x\" as t from Dynasty where Class_ID = 1"_s);
+    count.open();
+    EXPECT_EQ(count.asInteger(u"big"_s), 5000000000LL);
+    EXPECT_EQ(count.asInteger(u"mid"_s), -70000);
+    EXPECT_EQ(count.field(2).kind, Dataset::FieldKind::Real);
+    EXPECT_DOUBLE_EQ(count.asDouble(u"r"_s), 2.5);
+    EXPECT_EQ(count.asInteger(u"r"_s), 3);   // rounded, as an integer read of a real
+    EXPECT_EQ(count.asText(u"r"_s), u"2.5"_s);
+    EXPECT_EQ(count.asText(u"t"_s), u"x"_s);
 }
 
 TEST_F(DatasetTest, ResortGoesToTheFirstRowAndIsStable)
