@@ -1489,7 +1489,7 @@ private:
         };
         for (const OrderItem &o : c.orderBy) {
             sep();
-            emitOrderExpr(o.expr, scope, outs);
+            emitOrderExpr(o.expr, scope, outs, expressions);
             if (o.desc)
                 m_out += u" DESC"_s;
         }
@@ -1526,9 +1526,29 @@ private:
     }
 
     // An ORDER BY term may name a result column by its alias.
-    void emitOrderExpr(int e, const Scope &scope, const std::vector<OutCol> &outs)
+    void emitOrderExpr(int e, const Scope &scope, const std::vector<OutCol> &outs, bool expressions)
     {
         const Node &n = node(e);
+        // A number is a position in the select list, as in Jet.
+        if (n.kind == NK::Number || (n.kind == NK::Neg && node(n.a).kind == NK::Number)) {
+            bool ok = n.kind == NK::Number;
+            const int k = ok ? tok(n.tok).text.toInt(&ok) : 0;
+            if (!ok || k < 1 || k > int(outs.size()))
+                fail(u"Номер столбца %1 в ORDER BY вне списка столбцов запроса (1–%2)."_s.arg(
+                    n.kind == NK::Number ? tok(n.tok).text.toString() : u"-"_s + tok(node(n.a).tok).text.toString())
+                         .arg(outs.size()));
+            const OutCol &o = outs[size_t(k - 1)];
+            if (expressions) {
+                m_out += u'(';
+                emitOut(o, scope, false);
+                m_out += u')';
+            } else {
+                m_out += QString::number(k);
+            }
+            if (!o.col)
+                collateKey(o.expr, scope);
+            return;
+        }
         if (n.kind == NK::Column && n.qualTok < 0) {
             const Resolved r = resolve(n, scope, true);
             if (!r.col && !r.constant) {
@@ -1603,6 +1623,9 @@ private:
             emitCond(c.where, scope);
         }
         if (!c.groupBy.empty()) {
+            for (int g : c.groupBy)
+                if (node(g).kind == NK::Number)
+                    fail(u"В GROUP BY указывается выражение, а не номер столбца (%1)."_s.arg(tok(node(g).tok).text));
             m_out += u" GROUP BY "_s;
             for (size_t k = 0; k < c.groupBy.size(); ++k) {
                 if (k)
@@ -2058,7 +2081,7 @@ private:
             emitFunction(n, scope);
             return;
         case NK::Neg:
-            m_out += u"(-"_s;
+            m_out += u"(- "_s;
             emitValue(n.a, scope);
             m_out += u')';
             return;

@@ -441,8 +441,8 @@ std::vector<QueryCase> queryCases()
          "Left(Name1, 2), Right(Name1, 2), Trim(\"  x \"), Year(Birth_Date), Nz(Origin) & \"|\" from Names01 where Name_ID = 4 or Name_ID = 5"_s,
          {},
          {u"м|Игоревич|9|СВЯТОСЛАВ|храбрый|вя|Св|ав|x|2000||"_s, u"ж||5|ОЛЬГА|святая|ль|Ол|га|x|NULL||"_s}},
-        {"arithmetic as Jet computes it", u"select 7 / 2, 7 \\ 2, 7 mod 3, 2 ^ 3, -Birth_Year from Names01 where Name_ID = 1"_s,
-         {}, {u"3.5|3|1|8|-830"_s}},
+        {"arithmetic as Jet computes it", u"select 7 / 2, 7 \\ 2, 7 mod 3, 2 ^ 3, -Birth_Year, --1, -true from Names01 where Name_ID = 1"_s,
+         {}, {u"3.5|3|1|8|-830|1|1"_s}},
         {"IN and BETWEEN", u"select Name_ID from Names01 where Name_ID in (1, 3) or Birth_Year between 989 and 990"_s, {},
          {u"1"_s, u"3"_s, u"9"_s}},
         {"subquery with IN", u"select Name1 from Names01 where Name_ID in (select Own_ID from Spouses where Morg = true)"_s,
@@ -454,6 +454,9 @@ std::vector<QueryCase> queryCases()
          {u"Рюрик"_s}},
         {"two columns of one name", u"select n1.Name1, n2.Name1 from Names01 n1 INNER JOIN Names01 n2 ON n1.Father_ID = n2.Name_ID where n1.Name_ID = 2"_s,
          {}, {u"Игорь|Рюрик"_s}, {u"n1.Name1"_s, u"n2.Name1"_s}},
+        {"ORDER BY positions of the select list",
+         u"select Name_ID, Name1 & '' from Names01 where Name_ID in (9, 10, 11) order by 2 desc, 1"_s, {},
+         {u"9|Ефим"_s, u"10|Ёсиф"_s, u"11|анастасия"_s}},
         {"ORDER BY DESC with an alias", u"select Name_ID as k from Names01 where Name_ID < 4 order by k desc"_s, {},
          {u"3"_s, u"2"_s, u"1"_s}},
         {"text comparison of expressions is case-insensitive",
@@ -534,7 +537,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{u"select Name1 from Names01 where Name1 = \"abc"_s, u"Незакрытая строка"_s},
                       ErrorCase{u"select Name1 from Names01 where Name_ID = = 1"_s, u"около «= 1»"_s},
                       ErrorCase{u"select Name1 from Names01 where Birth_Date = #13/45/2000#"_s, u"Неверная дата"_s},
-                      ErrorCase{u"select Name1 from Names01 union select Name1, Name2 from Names01"_s, u"UNION"_s}));
+                      ErrorCase{u"select Name1 from Names01 union select Name1, Name2 from Names01"_s, u"UNION"_s},
+                      ErrorCase{u"select Name1, Name2 from Names01 order by 3"_s, u"ORDER BY"_s},
+                      ErrorCase{u"select Sex, count(*) from Names01 group by 1"_s, u"GROUP BY"_s}));
 
 TEST(JetSql, ParameterOccurrencesAreNumberedInOrder)
 {
