@@ -601,3 +601,29 @@ TEST(JetSql, PrefixFormStaysExactWhenRebound)
 }
 
 } // namespace
+
+namespace {
+
+// Readers tell dates and yes/no values by the declared type of a result column.
+TEST(JetSql, ResultColumnsKeepDeclaredTypes)
+{
+    PersonDb db;
+    const QString statements[] = {
+        u"select Birth_Date, n.NoChildren from Names01 n"_s,
+        u"select distinct Birth_Date, NoChildren from Names01"_s,
+        u"select Birth_Date, NoChildren from Names01 union select Start_Date, Morg from Spouses"_s,
+        u"select Birth_Date, NoChildren from Names01 union all select Start_Date, Morg from Spouses"_s,
+    };
+    for (const QString &jet : statements) {
+        const TranslatedSql t = JetSql::translate(jet, db.catalog());
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.handle(), t.sql.constData(), -1, &st, nullptr), SQLITE_OK) << t.sql.toStdString();
+        const char *d0 = sqlite3_column_decltype(st, 0);
+        const char *d1 = sqlite3_column_decltype(st, 1);
+        EXPECT_STREQ(d0 ? d0 : "", "DATETIME") << jet.toStdString();
+        EXPECT_STREQ(d1 ? d1 : "", "BOOLEAN") << jet.toStdString();
+        sqlite3_finalize(st);
+    }
+}
+
+} // namespace
