@@ -238,6 +238,7 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
         return std::shared_ptr<WorkingCopy>();
     };
 
+    WorkingCopyBuilder::configureSqlite();
     WorkingCopySource source;
     QString why;
     if (!source.probe(mdbPath, &why))

@@ -92,14 +92,15 @@ bool prepareForBuild(sqlite3 *db, QString *error)
 // large tables than one in-memory sort.
 bool prepareForIndexes(sqlite3 *db, QString *error)
 {
-    return exec(db, QStringLiteral("PRAGMA cache_size=-4096; PRAGMA threads=4"), error);
+    return exec(db, QStringLiteral("PRAGMA cache_size=-4096; PRAGMA threads=4; PRAGMA mmap_size=2147418112"), error);
 }
 
+// Build connections are used by one thread each: no locking per call.
 Connection openForWriting(const QString &path, QString *error)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(db);
     if (rc != SQLITE_OK) {
         *error = db ? sqliteError(db, path) : QStringLiteral("%1: cannot open").arg(path);
@@ -179,6 +180,7 @@ struct Batch
 };
 
 constexpr int BatchRows = 2048;
+constexpr qint64 MinRowsToSlice = 100000;
 constexpr size_t QueueDepth = 8;
 
 class BatchQueue
@@ -361,8 +363,10 @@ bool bindCell(sqlite3_stmt *stmt, int index, const Cell &cell, const std::string
     }
 }
 
-// Copies the rows of one table, in the order the reader returns them, into an existing table.
-bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error)
+// Copies the rows of one table, in the order the reader returns them, into an existing table:
+// all of them, or those numbered from `from` up to (not including) `to` (-1: to the end).
+bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error,
+              qint64 from = 0, qint64 to = -1, qint64 *copied = nullptr, bool *scanFault = nullptr)
 {
     const TableDef &def = *plan.def;
     const int columns = int(def.columns.size());
@@ -382,7 +386,13 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
     std::thread producer([&] {
         QString scanError;
         std::unique_ptr<Batch> batch = queue.recycle();
+        qint64 index = -1;
         const bool ok = reader.scan(def, [&](const std::vector<Value> &row) {
+            ++index;
+            if (index < from)
+                return true;
+            if (to >= 0 && index >= to)
+                return false;
             for (int i = 0; i < columns; ++i)
                 toCell(*batch, types[size_t(i)], i < int(row.size()) ? row[size_t(i)] : Value());
             if (++batch->rows == BatchRows) {
@@ -396,7 +406,7 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
         if (ok && batch->rows > 0)
             queue.push(std::move(batch));
         if (!ok && !queue.cancelled())
-            plan.scanFailed = true;
+            *(scanFault ? scanFault : &plan.scanFailed) = true;
         queue.finish(ok ? QString() : QStringLiteral("%1: %2").arg(def.name, scanError));
     });
 
@@ -429,7 +439,10 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
         *error = failure;
         return false;
     }
-    plan.rows = rows;
+    if (copied)
+        *copied = rows;
+    else
+        plan.rows = rows;
     return true;
 }
 
@@ -544,6 +557,50 @@ void runSideJob(const jet::JetReader &reader, SideJob &job)
     job.ok = exec(db.get(), QStringLiteral("COMMIT"), &job.error);
 }
 
+// One part of the rows of the heaviest table, inserted on its own thread into its own file:
+// inserting is the slow part of the import, and the parts are joined in order afterwards.
+struct SliceJob
+{
+    QString path;
+    TablePlan *plan = nullptr;
+    qint64 from = 0;
+    qint64 to = -1;
+    qint64 rows = 0;
+    QString error;
+    bool ok = false;
+    bool scanFault = false;
+};
+
+void runSliceJob(const jet::JetReader &reader, SliceJob &job)
+{
+    const int fd = ::open(QFile::encodeName(job.path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        job.error = QStringLiteral("%1: cannot create").arg(job.path);
+        return;
+    }
+    ::close(fd);
+    Connection db = openForWriting(job.path, &job.error);
+    if (!db)
+        return;
+    job.ok = exec(db.get(), QStringLiteral("BEGIN"), &job.error) && exec(db.get(), job.plan->createTable(), &job.error)
+        && copyRows(db.get(), reader, *job.plan, &job.error, job.from, job.to, &job.rows, &job.scanFault)
+        && exec(db.get(), QStringLiteral("COMMIT"), &job.error);
+}
+
+// Appends the rows of a finished slice to the table in the main file. The table has no index
+// yet, so SQLite copies the records as they are and numbers them on from the last row.
+bool appendSlice(sqlite3 *db, const SliceJob &job, QString *error)
+{
+    const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS slice")
+                               .arg(QString(job.path).replace(u'\'', QStringLiteral("''")));
+    if (!exec(db, attach, error))
+        return false;
+    const bool ok = exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM slice.%1").arg(quoted(job.plan->def->name)), error);
+    QString ignored;
+    exec(db, QStringLiteral("DETACH DATABASE slice"), ok ? error : &ignored);
+    return ok;
+}
+
 // Moves the tables of a finished side file into the main file. With the same definition and
 // the same indexes on both sides, INSERT ... SELECT * copies the b-trees record by record in
 // their order (SQLite's transfer optimisation) instead of inserting and re-sorting.
@@ -571,6 +628,15 @@ bool mergeSide(sqlite3 *db, const SideJob &job, QString *error)
 } // namespace
 
 // ---- public ----------------------------------------------------------------------------------
+
+void WorkingCopyBuilder::configureSqlite()
+{
+    // SQLite counts every allocation under one global mutex unless told not to; with several
+    // import threads that mutex, not the work, sets the pace. The setting is only accepted
+    // before SQLite is first used in the process, and refused harmlessly after.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 QString WorkingCopyBuilder::declaredType(ColumnType type)
 {
@@ -691,34 +757,107 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
         local = order;
     }
 
+    // A heavy table's rows are inserted in slices on several threads.
+    std::vector<SliceJob> slices;
+    if (!sides.empty() && local.size() == 1 && local.front()->def->rowCount >= MinRowsToSlice) {
+        const int count = std::clamp(int(std::thread::hardware_concurrency()) / 3, 2, 4);
+        const qint64 total = local.front()->def->rowCount;
+        for (int i = 0; i < count; ++i) {
+            SliceJob job;
+            job.path = path + QStringLiteral(".slice%1").arg(i);
+            job.plan = local.front();
+            job.from = total * i / count;
+            job.to = i + 1 == count ? -1 : total * (i + 1) / count; // the catalog's count may be stale
+            slices.push_back(std::move(job));
+        }
+    }
+
+    // Workers report when they are done, so that the main connection takes in whatever is
+    // ready while the others still run: slices in their order, side files in any order.
+    std::mutex doneMutex;
+    std::condition_variable doneChanged;
+    std::vector<bool> done(slices.size() + sides.size(), false);
+    auto finished = [&](size_t worker) {
+        std::lock_guard lock(doneMutex);
+        done[worker] = true;
+        doneChanged.notify_all();
+    };
     std::vector<std::thread> workers;
-    for (SideJob &job : sides)
-        workers.emplace_back([&reader, &job] { runSideJob(reader, job); });
+    for (size_t i = 0; i < slices.size(); ++i)
+        workers.emplace_back([&, i] { runSliceJob(reader, slices[i]); finished(i); });
+    for (size_t i = 0; i < sides.size(); ++i)
+        workers.emplace_back([&, i] { runSideJob(reader, sides[i]); finished(slices.size() + i); });
     auto cleanup = [&] {
         for (std::thread &w : workers)
             if (w.joinable())
                 w.join();
         for (const SideJob &job : sides)
             QFile::remove(job.path);
+        for (const SliceJob &job : slices)
+            QFile::remove(job.path);
+    };
+    std::vector<bool> merged(sides.size(), false);
+    bool ok = true;
+    auto merge = [&](size_t i) {
+        workers[slices.size() + i].join();
+        if (ok && !sides[i].ok) {
+            *error = sides[i].error;
+            ok = false;
+        }
+        ok = ok && mergeSide(db, sides[i], error);
+        QFile::remove(sides[i].path);
+        merged[i] = true;
     };
 
-    bool ok = exec(db, QStringLiteral("BEGIN"), error);
-    for (TablePlan *plan : local)
-        ok = ok && exec(db, plan->createTable(), error) && copyRows(db, reader, *plan, error);
+    if (!slices.empty()) {
+        TablePlan &plan = *local.front();
+        ok = exec(db, plan.createTable(), error);
+        plan.rows = 0;
+        for (size_t next = 0; ok && next < slices.size();) {
+            size_t side = sides.size();
+            {
+                std::unique_lock lock(doneMutex);
+                doneChanged.wait(lock, [&] {
+                    if (done[next])
+                        return true;
+                    for (size_t i = 0; i < sides.size(); ++i)
+                        if (done[slices.size() + i] && !merged[i])
+                            return true;
+                    return false;
+                });
+                if (!done[next])
+                    for (size_t i = 0; i < sides.size() && side == sides.size(); ++i)
+                        if (done[slices.size() + i] && !merged[i])
+                            side = i;
+            }
+            if (side < sides.size()) {
+                merge(side);
+                continue;
+            }
+            workers[next].join();
+            SliceJob &job = slices[next++];
+            plan.scanFailed = plan.scanFailed || job.scanFault;
+            if (!job.ok) {
+                *error = job.error;
+                ok = false;
+            }
+            ok = ok && appendSlice(db, job, error);
+            plan.rows += job.rows;
+            QFile::remove(job.path);
+        }
+        ok = ok && exec(db, QStringLiteral("BEGIN"), error);
+    } else {
+        ok = exec(db, QStringLiteral("BEGIN"), error);
+        for (TablePlan *plan : local)
+            ok = ok && exec(db, plan->createTable(), error) && copyRows(db, reader, *plan, error);
+    }
     ok = ok && prepareForIndexes(db, error);
     for (TablePlan *plan : local)
         ok = ok && createIndexes(db, *plan, error);
     ok = ok && exec(db, QStringLiteral("COMMIT"), error);
-    for (std::thread &w : workers)
-        w.join();
-    for (SideJob &job : sides) {
-        if (ok && !job.ok) {
-            *error = job.error;
-            ok = false;
-        }
-        ok = ok && mergeSide(db, job, error);
-        QFile::remove(job.path);
-    }
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (!merged[i])
+            merge(i);
     ok = ok && exec(db, QStringLiteral("BEGIN"), error) && writeBookkeeping(db, plans, meta, error)
         && analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
     cleanup();

@@ -38,6 +38,10 @@ public:
     static bool readMeta(sqlite3 *db, const QString &key, QString *value);
     static Meta readAllMeta(sqlite3 *db, QString *error);
 
+    // Process-wide SQLite settings that make parallel imports scale; effective only when
+    // called before SQLite is first used (WorkingCopy::open calls it).
+    static void configureSqlite();
+
     // The declared SQLite type of a Jet column type.
     static QString declaredType(jet::ColumnType type);
     // Whether an ordinary index is kept on the column (codes and links).

@@ -1,7 +1,9 @@
+// links: lineo_db lineo_gen
 #include "db/jet/jetreader.h"
 #include "db/schema.h"
 #include "db/sqlfunctions.h"
 #include "db/workingcopy.h"
+#include "persongenerator.h"
 #include "support/oracle.h"
 
 #include <QDate>
@@ -442,6 +444,23 @@ TEST_F(WorkingCopyTest, RealAccessFilesAreCopiedAsTheReaderReadsThem)
         ASSERT_TRUE(copy);
         expectCopyMatchesFile(*copy, path, QString::fromUtf8(f.password));
     }
+}
+
+TEST_F(WorkingCopyTest, LargeFileIsImportedInOrderThroughParallelParts)
+{
+    // Big enough for the person table to be imported in slices on several threads.
+    gen::GeneratorOptions options;
+    options.persons = 150000;
+    options.seed = 7;
+    gen::PersonGenerator generator(options);
+    QString error;
+    ASSERT_TRUE(generator.write(m_mdb, &error)) << error.toStdString();
+    auto copy = open(m_mdb);
+    ASSERT_TRUE(copy);
+    expectCopyMatchesFile(*copy, m_mdb);
+    EXPECT_EQ(copy->catalog().table(u"Names01"_s)->rowCount, 150000);
+    EXPECT_EQ(query(copy->handle(), u"SELECT count(*) FROM Names01 WHERE rowid <> Name_ID"_s),
+              (std::vector<std::vector<Stored>>{{Stored::i(0)}}));
 }
 
 TEST_F(WorkingCopyTest, SecondOpenUsesTheCache)
