@@ -83,7 +83,7 @@ bool prepareForBuild(sqlite3 *db, QString *error)
     if (!registerJetFunctions(db, error))
         return false;
     return exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
-                                   "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-65536; "
+                                   "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-8192; "
                                    "PRAGMA foreign_keys=OFF"), error);
 }
 
@@ -92,7 +92,7 @@ bool prepareForBuild(sqlite3 *db, QString *error)
 // large tables than one in-memory sort.
 bool prepareForIndexes(sqlite3 *db, QString *error)
 {
-    return exec(db, QStringLiteral("PRAGMA cache_size=-4096; PRAGMA threads=4; PRAGMA mmap_size=2147418112"), error);
+    return exec(db, QStringLiteral("PRAGMA cache_size=-4096; PRAGMA threads=4"), error);
 }
 
 // Build connections are used by one thread each: no locking per call.

@@ -628,14 +628,28 @@ TEST_F(WorkingCopyTest, UnwritableCacheFolderGivesAPrivateCopy)
     writePersons(m_mdb);
     const QString blocker = m_dir.filePath(QStringLiteral("blocker"));
     writeBytes(blocker, "not a folder");
-    qputenv("LINEO_CACHE_DIR", QFile::encodeName(blocker + QStringLiteral("/cache")));
-    const QStringList tempBefore = QDir::temp().entryList({QStringLiteral("lineon-*")}, QDir::Files | QDir::Hidden);
-    auto copy = open(m_mdb);
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(copy->cacheFile().isEmpty());
-    EXPECT_FALSE(copy->fromCache());
-    expectCopyMatchesFile(*copy, m_mdb);
-    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("lineon-*")}, QDir::Files | QDir::Hidden), tempBefore);
+    const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QString tmp = m_dir.filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    // With no cache folder the copy goes to a temporary file, and without that into memory.
+    for (const bool tempWritable : {true, false}) {
+        SCOPED_TRACE(tempWritable ? "temporary folder" : "memory");
+        qputenv("LINEO_CACHE_DIR", QFile::encodeName(blocker + QStringLiteral("/cache")));
+        qputenv("TMPDIR", QFile::encodeName(tempWritable ? tmp : blocker + QStringLiteral("/tmp")));
+        auto copy = open(m_mdb);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->cacheFile().isEmpty());
+        EXPECT_FALSE(copy->fromCache());
+        expectCopyMatchesFile(*copy, m_mdb);
+        // Nothing is left behind, and the copy cannot be written.
+        EXPECT_TRUE(QDir(tmp).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_NE(sqlite3_exec(copy->handle(), "DELETE FROM Names01", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    if (hadTmp)
+        qputenv("TMPDIR", oldTmp);
+    else
+        qunsetenv("TMPDIR");
 }
 
 TEST_F(WorkingCopyTest, CacheDoesNotBypassThePassword)
