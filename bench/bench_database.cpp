@@ -2,8 +2,8 @@
 // writing the Jet file, the first open (import into the working copy, cold cache), a warm
 // re-open, and a surname prefix search through the Jet dialect.
 //
-// The first open runs in a child process, once per iteration, so that each one starts with an
-// empty cache and its peak memory (ru_maxrss) is its own. The file is written once into
+// The first open runs in a fresh child process, once per iteration, so that each one starts with
+// an empty cache and its peak memory (ru_maxrss) is its own. The file is written once into
 // $LINEO_BENCH_DIR (default: the system's temporary folder) and kept for later runs.
 #include "db/jetsql.h"
 #include "db/workingcopy.h"
@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -108,11 +109,14 @@ void BM_FirstOpen(benchmark::State &state)
             state.SkipWithError("pipe");
             return;
         }
+        // A fresh process, so that its peak memory is the open's alone.
+        const QByteArray f = QFile::encodeName(file), c = QFile::encodeName(cache.path()), fd = QByteArray::number(pipeFd[1]);
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(pipeFd[0]);
-            const QByteArray f = QFile::encodeName(file), c = QFile::encodeName(cache.path());
-            ::_exit(childOpen(f.constData(), c.constData(), pipeFd[1]));
+            ::execl("/proc/self/exe", "bench_database", "--child-open", f.constData(), c.constData(), fd.constData(),
+                    static_cast<char *>(nullptr));
+            ::_exit(127);
         }
         ::close(pipeFd[1]);
         double seconds = 0;
@@ -199,6 +203,8 @@ BENCHMARK(BM_SurnamePrefixSearch)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && !std::strcmp(argv[1], "--child-open"))
+        return childOpen(argv[2], argv[3], std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
