@@ -59,22 +59,6 @@ Dump readAll(const JetReader &reader)
     return dump;
 }
 
-bool sameValue(const Value &a, const Value &b)
-{
-    if (a.kind != b.kind)
-        return false;
-    switch (a.kind) {
-    case Value::Kind::Null: return true;
-    case Value::Kind::Bool: return a.boolean == b.boolean;
-    case Value::Kind::Int: return a.integer == b.integer;
-    case Value::Kind::Double:
-    case Value::Kind::Date: return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
-    case Value::Kind::Text: return a.text == b.text;
-    case Value::Kind::Bytes: return a.bytes == b.bytes;
-    }
-    return false;
-}
-
 bool sameDump(const Dump &a, const Dump &b)
 {
     if (a.tables != b.tables || a.rows.size() != b.rows.size())
@@ -87,7 +71,7 @@ bool sameDump(const Dump &a, const Dump &b)
             if (rows[r].size() != it->second[r].size())
                 return false;
             for (size_t c = 0; c < rows[r].size(); ++c)
-                if (!sameValue(rows[r][c], it->second[r][c]))
+                if (!(rows[r][c] == it->second[r][c]))
                     return false;
         }
     }

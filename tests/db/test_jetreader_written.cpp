@@ -28,22 +28,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool sameValue(const Value &a, const Value &b)
-{
-    if (a.kind != b.kind)
-        return false;
-    switch (a.kind) {
-    case Value::Kind::Null: return true;
-    case Value::Kind::Bool: return a.boolean == b.boolean;
-    case Value::Kind::Int: return a.integer == b.integer;
-    case Value::Kind::Double:
-    case Value::Kind::Date: return a.real == b.real;
-    case Value::Kind::Text: return a.text == b.text;
-    case Value::Kind::Bytes: return a.bytes == b.bytes;
-    }
-    return false;
-}
-
 // Reads one table of bytes in memory; fails the test on any error.
 Rows readRows(const QByteArray &bytes, const QString &table, const QString &password = {})
 {
@@ -68,7 +52,7 @@ void expectRows(const Rows &got, const Rows &want)
     for (size_t r = 0; r < want.size(); ++r) {
         ASSERT_EQ(got[r].size(), want[r].size());
         for (size_t c = 0; c < want[r].size(); ++c)
-            EXPECT_TRUE(sameValue(got[r][c], want[r][c])) << "row " << r << " column " << c;
+            EXPECT_TRUE(got[r][c] == want[r][c]) << "row " << r << " column " << c;
     }
 }
 

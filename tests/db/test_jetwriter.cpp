@@ -75,22 +75,6 @@ Value expectedOf(const Value &stored, ColumnType type)
     return stored;
 }
 
-bool sameValue(const Value &expected, const Value &actual)
-{
-    if (expected.kind != actual.kind)
-        return false;
-    switch (expected.kind) {
-    case Value::Kind::Null: return true;
-    case Value::Kind::Bool: return expected.boolean == actual.boolean;
-    case Value::Kind::Int: return expected.integer == actual.integer;
-    case Value::Kind::Double:
-    case Value::Kind::Date: return expected.real == actual.real;
-    case Value::Kind::Text: return expected.text == actual.text;
-    case Value::Kind::Bytes: return expected.bytes == actual.bytes;
-    }
-    return false;
-}
-
 bool sameAsJson(const Value &expected, const QJsonValue &actual)
 {
     switch (expected.kind) {
@@ -295,7 +279,7 @@ TEST(JetWriterValues, EveryTypeReadsBackInAllReaders)
             const std::string where = std::string(cases[k].name) + ", column " + columns[c].name.toStdString()
                 + ", expected " + describe(expected).toStdString();
             EXPECT_TRUE(sameAsJson(expected, oracle[qsizetype(c)])) << "mdb-reader: " << where;
-            EXPECT_TRUE(sameValue(expected, ownRows[k][c])) << "JetReader: " << where << ", got "
+            EXPECT_TRUE(expected == ownRows[k][c]) << "JetReader: " << where << ", got "
                                                             << describe(ownRows[k][c]).toStdString();
             const QString tool = toolRows[k].value(qsizetype(c));
             if (expected.kind == Value::Kind::Double) {
@@ -393,7 +377,7 @@ TEST_P(JetWriterLayout, EveryLiveRowOnceInStoredOrder)
     for (int id = 1; id <= c.rows; ++id) {
         const std::vector<Value> expected = rowOfId(id);
         for (size_t col = 0; col < expected.size(); ++col)
-            ASSERT_TRUE(sameValue(expected[col], own[size_t(id - 1)][col])) << "row " << id << " column " << col;
+            ASSERT_TRUE(expected[col] == own[size_t(id - 1)][col]) << "row " << id << " column " << col;
     }
     EXPECT_EQ(jetReaderRows(file, QStringLiteral("Other")).size(), size_t(c.rows / 7));
 
@@ -609,7 +593,7 @@ TEST(PersonSchema, BuilderWritesEveryTableAndColumn)
                                      : LineoFileBuilder::toValue(t, int(i), sampleValue(c, row)),
                                  c.type);
                 EXPECT_TRUE(sameAsJson(expected, rows[row].toArray()[qsizetype(i)])) << c.name.toStdString() << " row " << row;
-                EXPECT_TRUE(sameValue(expected, own[size_t(row)][i])) << c.name.toStdString() << " row " << row;
+                EXPECT_TRUE(expected == own[size_t(row)][i]) << c.name.toStdString() << " row " << row;
             }
         }
     }
@@ -769,7 +753,7 @@ TEST(JetWriterDefinition, ContinuesOnFurtherPages)
     ASSERT_EQ(tool.size(), 2u);
     for (size_t i = 0; i < columns.size(); ++i) {
         EXPECT_TRUE(sameAsJson(row[i], wide.value(u"rows").toArray()[1].toArray()[qsizetype(i)])) << i;
-        EXPECT_TRUE(sameValue(row[i], own[1][i])) << i;
+        EXPECT_TRUE(row[i] == own[1][i]) << i;
         EXPECT_EQ(tool[1].value(qsizetype(i)), row[i].kind == Value::Kind::Text ? row[i].text : QString::number(row[i].integer));
     }
 }

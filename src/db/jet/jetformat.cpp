@@ -6,6 +6,22 @@ namespace lineo::jet {
 
 const uint8_t HeaderRc4Key[4] = {0xC7, 0xDA, 0x39, 0x6B};
 
+bool operator==(const Value &a, const Value &b)
+{
+    if (a.kind != b.kind)
+        return false;
+    switch (a.kind) {
+    case Value::Kind::Null: return true;
+    case Value::Kind::Bool: return a.boolean == b.boolean;
+    case Value::Kind::Int: return a.integer == b.integer;
+    case Value::Kind::Double:
+    case Value::Kind::Date: return a.real == b.real || (std::isnan(a.real) && std::isnan(b.real));
+    case Value::Kind::Text: return a.text == b.text;
+    case Value::Kind::Bytes: return a.bytes == b.bytes;
+    }
+    return false;
+}
+
 bool isFixedLengthType(ColumnType type)
 {
     switch (type) {

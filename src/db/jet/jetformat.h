@@ -112,6 +112,9 @@ struct Value
     static Value fromDate(double jetDays) { Value x; x.kind = Kind::Date; x.real = jetDays; return x; }
     static Value fromText(const QString &v) { Value x; x.kind = Kind::Text; x.text = v; return x; }
     static Value fromBytes(const QByteArray &v) { Value x; x.kind = Kind::Bytes; x.bytes = v; return x; }
+
+    // Same kind and same stored value (a NaN equals a NaN).
+    friend bool operator==(const Value &a, const Value &b);
 };
 
 // Dates: proleptic Gregorian calendar, years 100..9999.
