@@ -6,3 +6,5 @@ bash "$here/tools/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja -DLINEO_WERROR=ON
 cmake --build "$here/build" --parallel "$(nproc)"
 ctest --test-dir "$here/build" --output-on-failure --parallel "$(nproc)"
+# Smoke test: the command-line tool on the shipped database, from the program folder.
+(cd "$here/build/program" && ./lineo-cli info)
