@@ -5,6 +5,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/tools/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja -DLINEO_WERROR=ON
 cmake --build "$here/build" --parallel "$(nproc)"
-ctest --test-dir "$here/build" --output-on-failure --parallel "$(nproc)"
 # Smoke test: the command-line tool on the shipped database, from the program folder.
 (cd "$here/build/program" && ./lineo-cli info)
+ctest --test-dir "$here/build" --output-on-failure --parallel "$(nproc)"
