@@ -403,17 +403,94 @@ void resultString(sqlite3_context *ctx, std::string &&s)
     sqlite3_result_text64(ctx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
+// foldCp over UTF-8 bytes for the letters of nearly every name in the database: ASCII and the
+// Cyrillic block U+0400..U+045F, whose folds keep their byte length. Writes the fold of the
+// longest leading run it knows to out and returns where that run ends (a code-point boundary,
+// so the general path can take over from there with the same result).
+const unsigned char *foldFast(const unsigned char *p, const unsigned char *end, unsigned char *out)
+{
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            *out++ = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+            ++p;
+            continue;
+        }
+        if (end - p < 2)
+            break;
+        const unsigned char d = p[1];
+        unsigned char lead, trail;
+        if (c == 0xD0) {
+            if (d == 0x81) { lead = 0xD0; trail = 0xB5; }                         // Ё -> е
+            else if (d >= 0x80 && d <= 0x8F) { lead = 0xD1; trail = d + 0x10; }   // Ѐ..Џ -> ѐ..џ
+            else if (d >= 0x90 && d <= 0x9F) { lead = 0xD0; trail = d + 0x20; }   // А..П -> а..п
+            else if (d >= 0xA0 && d <= 0xAF) { lead = 0xD1; trail = d - 0x20; }   // Р..Я -> р..я
+            else if (d >= 0xB0 && d <= 0xBF) { lead = 0xD0; trail = d; }          // а..п
+            else break;
+        } else if (c == 0xD1) {
+            if (d == 0x91) { lead = 0xD0; trail = 0xB5; }                         // ё -> е
+            else if (d >= 0x80 && d <= 0x9F) { lead = 0xD1; trail = d; }          // р..я, ѐ..џ
+            else break;
+        } else {
+            break;
+        }
+        out[0] = lead;
+        out[1] = trail;
+        out += 2;
+        p += 2;
+    }
+    return p;
+}
+
+void foldGeneral(Utf8Reader r, std::string &out)
+{
+    while (!r.atEnd())
+        appendUtf8(out, foldCp(r.next()));
+}
+
+// The fold of UTF-8 text: the fast path as far as it goes, the general one for the rest.
+std::string foldUtf8(const unsigned char *text, size_t bytes, bool fast)
+{
+    std::string out;
+    const unsigned char *p = text;
+    const unsigned char *end = text + bytes;
+    if (fast) {
+        out.resize(bytes);
+        p = foldFast(p, end, reinterpret_cast<unsigned char *>(out.data()));
+        out.resize(size_t(p - text));
+    }
+    foldGeneral({p, end}, out);
+    return out;
+}
+
 void fnFold(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
     }
-    Utf8Reader r = valueReader(argv[0]);
-    std::string out;
-    out.reserve(size_t(r.end - r.p));
-    while (!r.atEnd())
-        appendUtf8(out, foldCp(r.next()));
+    const unsigned char *text = sqlite3_value_text(argv[0]);
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    if (!text)
+        return sqlite3_result_error_nomem(ctx);
+    // Usually the whole text takes the fast path. Short folds are handed over as transient:
+    // SQLite copies them into the result register's own buffer, which it reuses from row to
+    // row, so that an index build allocates nothing per row.
+    unsigned char local[256];
+    std::string big;
+    unsigned char *buffer = local;
+    if (size_t(bytes) > sizeof local) {
+        big.resize(size_t(bytes));
+        buffer = reinterpret_cast<unsigned char *>(big.data());
+    }
+    const unsigned char *stop = foldFast(text, text + bytes, buffer);
+    if (stop == text + bytes) {
+        sqlite3_result_text64(ctx, reinterpret_cast<const char *>(buffer), sqlite3_uint64(bytes), SQLITE_TRANSIENT,
+                              SQLITE_UTF8);
+        return;
+    }
+    std::string out(reinterpret_cast<const char *>(buffer), size_t(stop - text));
+    foldGeneral({stop, text + bytes}, out);
     resultString(ctx, std::move(out));
 }
 
@@ -784,6 +861,12 @@ int jetCompare(const QString &a, const QString &b)
 bool jetLike(const QString &text, const QString &pattern)
 {
     return matchLike(compileLike(reader(pattern)), reader(text));
+}
+
+QByteArray jetFoldUtf8(QByteArrayView utf8, bool generalOnly)
+{
+    const std::string folded = foldUtf8(reinterpret_cast<const unsigned char *>(utf8.data()), size_t(utf8.size()), !generalOnly);
+    return QByteArray(folded.data(), qsizetype(folded.size()));
 }
 
 QString jetLikePrefix(const QString &pattern)

@@ -2,6 +2,8 @@
 // Functions and collations that give SQLite Jet's meaning. Registered on every connection
 // to a working copy before any statement runs.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 struct sqlite3;
@@ -24,6 +26,10 @@ bool registerJetFunctions(sqlite3 *db, QString *error = nullptr);
 QString jetFold(const QString &text);
 int jetCompare(const QString &a, const QString &b); // <0, 0, >0 as the JET collation
 bool jetLike(const QString &text, const QString &pattern);
+// jet_fold's own computation on UTF-8 bytes (also malformed ones). It folds ASCII and the basic
+// Cyrillic letters byte by byte and everything else code point by code point; generalOnly
+// takes the second way for all of the text, which must give the same bytes.
+QByteArray jetFoldUtf8(QByteArrayView utf8, bool generalOnly = false);
 
 // The folded literal run a LIKE pattern starts with (up to its first wildcard or bracket):
 // every text the pattern matches has a fold that starts with it. jet_prefix_lo computes it.

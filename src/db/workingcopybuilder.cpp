@@ -150,11 +150,16 @@ struct TablePlan
         for (size_t i = 0; i < def->columns.size(); ++i) {
             const ColumnDef &c = def->columns[i];
             const QString suffix = QStringLiteral("%1_%2").arg(ordinal).arg(i);
+            // Partial indexes: only rows with a value are sorted. Every comparison, IN and range a
+            // statement uses them for implies a value (= NULL matches nothing), and SQLite sees
+            // that: "jet_fold(c) >= x" implies "jet_fold(c) IS NOT NULL", so the prefix form
+            // the dialect emits and a hand-written range both find the fold index.
             if (WorkingCopyBuilder::isCodeColumn(def->name, c))
-                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
+                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3) WHERE %3 IS NOT NULL")
                                   .arg(suffix, quoted(def->name), quoted(c.name)));
             if (WorkingCopyBuilder::isFoldColumn(def->name, c))
-                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3))")
+                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3)) "
+                                             "WHERE jet_fold(%3) IS NOT NULL")
                                   .arg(suffix, quoted(def->name), quoted(c.name)));
         }
         return out;
@@ -514,7 +519,7 @@ bool writeBookkeeping(sqlite3 *db, const std::vector<TablePlan> &plans,
 }
 
 // Statistics for the query planner, so that a prefix search on a surname is not planned
-// through the index on Sex. A sampled ANALYZE is enough for that and costs little.
+// through a code index that narrows little. A sampled ANALYZE is enough for that and costs little.
 bool analyze(sqlite3 *db, QString *error)
 {
     return exec(db, QStringLiteral("PRAGMA analysis_limit=2000; ANALYZE"), error);
@@ -666,7 +671,7 @@ bool WorkingCopyBuilder::isCodeColumn(const QString &table, const ColumnDef &col
     if (column.name.endsWith(QLatin1String("id"), Qt::CaseInsensitive))
         return true;
     static const std::pair<const char *, const char *> links[] = {
-        {"Names01", "Dinasty"},    {"Names01", "Sex"},        {"Events", "Event_Type"},
+        {"Names01", "Dinasty"},    {"Events", "Event_Type"},
         {"Events", "Name_ID_1"},   {"Titles", "Title_ID"},    {"Classifiers", "Class_Type"},
         {"Fotos", "Place"},
     };
@@ -690,12 +695,33 @@ bool WorkingCopyBuilder::isFoldColumn(const QString &table, const ColumnDef &col
 
 QString WorkingCopyBuilder::foldFingerprint()
 {
-    // The prefix indexes hold jet_fold values; a change of the folding makes them wrong.
+    // The prefix indexes hold jet_fold values and every index on a text column is ordered by
+    // the JET collation: a change of either rule makes them wrong, so both go into the key.
     static const QString fingerprint = [] {
         const QString sample = QStringLiteral(
             "AZaz09 _-*?#[]!ЁёЕеЙйАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"
             "ІіЇїЄєЎўҐґ ÀÉÎÕÜàéîõüßẞİıŠšŽžĄąŁłÆæØøÅå ΑΩαωΣσς ǅǈǋ ﬁﬀ Ωℵ 𐐀𐐨");
-        return QString::fromLatin1(QCryptographicHash::hash(jetFold(sample).toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+        const QString words[] = {
+            QString(), QStringLiteral(" "), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("9"),
+            QStringLiteral("Z"), QStringLiteral("a"), QStringLiteral("co-op"), QStringLiteral("coop"),
+            QStringLiteral("O'Neil"), QStringLiteral("oneil"), QStringLiteral("а"), QStringLiteral("Анна"),
+            QStringLiteral("анна"), QStringLiteral("Анна-Мария"), QStringLiteral("Аннамария"), QStringLiteral("Аннабель"),
+            QStringLiteral("Евдокия"), QStringLiteral("елка"), QStringLiteral("ёлка"), QStringLiteral("Ёлка"),
+            QStringLiteral("ель"), QStringLiteral("Ефим"), QStringLiteral("Йорк"), QStringLiteral("Иван"),
+            QStringLiteral("Ъ"), QStringLiteral("Ь"), QStringLiteral("Ы"), QStringLiteral("Ярослав"),
+            QStringLiteral("Ѐ"), QStringLiteral("Ђ"), QStringLiteral("Ґ"), QStringLiteral("Ї"), QStringLiteral("É"),
+            QStringLiteral("e"), QStringLiteral("ß"), QStringLiteral("ss"), QStringLiteral("Ω"), QStringLiteral("𐐀"),
+        };
+        QByteArray key = jetFold(sample).toUtf8();
+        key += jetFoldUtf8(sample.toUtf8());
+        for (const QString &a : words) {
+            key += jetFold(a).toUtf8() + '\0';
+            for (const QString &b : words) {
+                const int c = jetCompare(a, b);
+                key += c < 0 ? '<' : c > 0 ? '>' : '=';
+            }
+        }
+        return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(16));
     }();
     return fingerprint;
 }

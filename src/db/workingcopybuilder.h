@@ -20,7 +20,7 @@ public:
     using Meta = std::vector<std::pair<QString, QString>>;
 
     // Version of the layout below; a cache written by another version is rebuilt.
-    static constexpr int FormatVersion = 1;
+    static constexpr int FormatVersion = 2;
 
     // Builds the copy into the database file `path` (absent or empty), or into the
     // open connection `memoryDb` when path is empty. Big tables are imported in parallel into
@@ -48,7 +48,8 @@ public:
     static bool isCodeColumn(const QString &table, const jet::ColumnDef &column);
     // Whether an index on jet_fold(column) is kept (prefix search).
     static bool isFoldColumn(const QString &table, const jet::ColumnDef &column);
-    // Key of the folding that the prefix indexes were built with.
+    // Key of the folding and the collation that the indexes were built with (a cache built
+    // under other rules is rebuilt).
     static QString foldFingerprint();
 };
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <random>
 
 using namespace lineo;
 using namespace Qt::StringLiterals;
@@ -140,6 +141,83 @@ TEST(SqlFunctions, FoldAndCaseFunctions)
     EXPECT_EQ(scalar(db.get(), "SELECT jet_fold(?1)", {u"ЁЛКА Ёж Рюрик Olga"_s}), u"елка еж рюрик olga"_s);
     EXPECT_EQ(scalar(db.get(), "SELECT jet_ucase('ёжик Olga')"), u"ЁЖИК OLGA"_s);
     EXPECT_EQ(scalar(db.get(), "SELECT jet_lcase('ЁЖИК Olga')"), u"ёжик olga"_s);
+}
+
+// jet_fold takes a byte-level way for ASCII and basic Cyrillic; it must agree with the
+// code-point way on every text, including the edges of the Cyrillic block, the letters just
+// outside it and malformed UTF-8 that stops or changes in the middle of a letter.
+TEST(SqlFunctions, FoldFastPathAgreesWithGeneralPath)
+{
+    QByteArray all; // every code point of U+0000..U+04FF
+    for (char32_t c = 1; c < 0x500; ++c)
+        all += QString::fromUcs4(&c, 1).toUtf8();
+    const QByteArray cases[] = {
+        QByteArray(),
+        "Olga ZAZ az @[`{",
+        u"ЁЛКА Ёж Рюрик Olga"_s.toUtf8(),
+        u"ЀЁЂЃЄЅІЇЈЉЊЋЌЍЎЏ АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"_s.toUtf8(),
+        u"абвгдежзийклмнопрстуфхцчшщъыьэюя ѐёђѓєѕіїјљњћќѝўџ"_s.toUtf8(),
+        u"ѠѡѢѣҐґӀӁ Рюрик"_s.toUtf8(),            // Cyrillic past U+045F, then the fast block again
+        u"ÀÉÎßẞİı ΑΩσς Ωℵ ǅ Ⱥ 𐐀𐐨 Ёж"_s.toUtf8(), // other scripts, lengths that change on folding
+        all,
+        "\xD0",
+        "\xD1",
+        "A\xD0",
+        "\xD0" "A",
+        "\xD0\xD0\x90",
+        "\xD1\xA0\xD1\x9F",
+        "\xD0\xC0",
+        "\x80\x81\xBF",
+        "\xE0\xD0\x90",
+        "\xF0\x90\x90",
+        "\xFF\xFE Ё",
+    };
+    Db db = openMemory();
+    auto sqlFold = [&](const QByteArray &bytes) {
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db.get(), "SELECT jet_fold(?1)", -1, &st, nullptr), SQLITE_OK);
+        sqlite3_bind_text(st, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const QByteArray out(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+        sqlite3_finalize(st);
+        return out;
+    };
+    auto check = [&](const QByteArray &bytes) {
+        const QByteArray general = jetFoldUtf8(bytes, true);
+        EXPECT_EQ(jetFoldUtf8(bytes), general) << bytes.toHex().toStdString();
+        EXPECT_EQ(sqlFold(bytes), general) << bytes.toHex().toStdString();
+        const QString text = QString::fromUtf8(bytes);
+        if (text.toUtf8() == bytes) { // well-formed: the same as the fold of the QString
+            EXPECT_EQ(jetFold(text).toUtf8(), general) << bytes.toHex().toStdString();
+        }
+    };
+    for (const QByteArray &c : cases)
+        check(c);
+
+    // Random texts: mostly the bytes the fast path knows, with others thrown in.
+    std::mt19937 random(20241221);
+    const unsigned char pieces[] = {'A', 'z', ' ', '-', 0xD0, 0xD1, 0xD0, 0xD1, 0x80, 0x81, 0x8F, 0x90, 0x91,
+                                    0x9F, 0xA0, 0xAF, 0xB0, 0xB5, 0xBF, 0xC3, 0xD2, 0xE2, 0xF0, 0xFF};
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray bytes;
+        const int length = int(random() % 12);
+        for (int k = 0; k < length; ++k)
+            bytes += char(pieces[random() % sizeof pieces]);
+        check(bytes);
+    }
+    for (int i = 0; i < 5000; ++i) {
+        QString text;
+        const int length = int(random() % 10);
+        for (int k = 0; k < length; ++k) {
+            const unsigned kind = random() % 4;
+            const char32_t c = kind == 0 ? char32_t(0x20 + random() % 0x60)
+                             : kind == 1 ? char32_t(0x3F0 + random() % 0x90)
+                             : kind == 2 ? char32_t(0x80 + random() % 0x2000)
+                                         : char32_t(0x10000 + random() % 0x1000);
+            text += QString::fromUcs4(&c, 1);
+        }
+        check(text.toUtf8());
+    }
 }
 
 // Expected ascending order; neighbours joined by '=' compare equal.
