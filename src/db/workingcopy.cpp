@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -178,6 +179,74 @@ QString createBuildFile(const QString &folder, const QString &base)
     return {};
 }
 
+// Housekeeping of the cache folder. A copy's mtime is its last use: the copy is never changed in
+// place (see openReadOnly), so the time says nothing else, and every open sets it.
+constexpr qint64 SecondsPerDay = 86400;
+constexpr qint64 UnusedCopySeconds = 30 * SecondsPerDay;
+// A copy used this recently may be open in another process, which would have to import again.
+constexpr qint64 InUseSeconds = SecondsPerDay;
+
+// The names cacheBaseName() gives, with the copy suffix; nothing else in the folder is touched.
+bool isCopyName(const QString &name)
+{
+    constexpr int HashLength = 32;
+    if (name.size() != HashLength + 7 || !name.endsWith(QLatin1String(".sqlite")))
+        return false;
+    for (int i = 0; i < HashLength; ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    }
+    return true;
+}
+
+void markUsed(const QString &path)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+// Whether the Jet file a copy was made from is known to be gone. A copy that cannot be read, or
+// whose source cannot be looked at (no permission, an I/O error), is not judged by it.
+bool sourceIsGone(const QString &copyPath)
+{
+    QString why;
+    Connection db = openReadOnly(copyPath, &why);
+    QString source;
+    if (!db || !WorkingCopyBuilder::readMeta(db.get(), QStringLiteral("source.path"), &source) || source.isEmpty())
+        return false;
+    struct stat st;
+    return ::stat(QFile::encodeName(source).constData(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Removes copies unused for 30 days and copies of files that no longer exist, except the one
+// in use here and any used within the last day.
+void pruneCache(const QString &folder, const QString &keep)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden);
+    const qint64 now = qint64(::time(nullptr));
+    for (const QString &name : names) {
+        const QString path = dir.filePath(name);
+        if (!isCopyName(name) || path == keep)
+            continue;
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const qint64 idle = now - qint64(st.st_mtim.tv_sec);
+        if (idle < InUseSeconds)
+            continue;
+        if (idle < UnusedCopySeconds && !sourceIsGone(path))
+            continue;
+        // Not if another process put a new copy there or used this one meanwhile.
+        struct stat again;
+        if (::lstat(native.constData(), &again) == 0 && again.st_ino == st.st_ino
+            && again.st_mtim.tv_sec == st.st_mtim.tv_sec && again.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+            ::unlink(native.constData());
+    }
+}
+
 bool ensurePrivateFolder(const QString &folder)
 {
     QFileInfo info(folder);
@@ -263,6 +332,8 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
             copy->m_cacheFile = cacheFile;
             copy->m_cacheInode = inodeOf(cacheFile);
             copy->m_fromCache = true;
+            markUsed(cacheFile);
+            pruneCache(folder, cacheFile);
             *error = jet::OpenError::None;
             return copy;
         }
@@ -322,6 +393,8 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
                 return fail(jet::OpenError::Corrupt, lastError);
             copy->m_db = memory.release();
             copy->m_catalog = std::move(catalog);
+            if (cacheWritable)
+                pruneCache(folder, cacheFile);
             *error = jet::OpenError::None;
             return copy;
         }
@@ -346,6 +419,8 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
             copy->m_cacheFile = cacheFile;
             copy->m_cacheInode = inodeOf(cacheFile);
         }
+        if (cacheWritable)
+            pruneCache(folder, cacheFile);
         *error = jet::OpenError::None;
         return copy;
     }

@@ -20,7 +20,9 @@ public:
     WorkingCopy &operator=(const WorkingCopy &) = delete;
 
     // Opens the working copy of mdbPath, building or rebuilding the cache when the file
-    // changed or the cache is damaged. Returns null with *error set on failure.
+    // changed or the cache is damaged. Returns null with *error set on failure. A successful
+    // open marks its cache file as used now and removes other copies that are unused for 30
+    // days or whose Jet file is gone (never one used within the last day).
     static std::shared_ptr<WorkingCopy> open(const QString &mdbPath, const QString &password,
                                              jet::OpenError *error, QString *detail = nullptr);
 

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -650,6 +651,84 @@ TEST_F(WorkingCopyTest, UnwritableCacheFolderGivesAPrivateCopy)
         qputenv("TMPDIR", oldTmp);
     else
         qunsetenv("TMPDIR");
+}
+
+void setLastUse(const QString &path, qint64 secondsAgo)
+{
+    const struct timespec t = {::time(nullptr) - secondsAgo, 0};
+    const struct timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+TEST_F(WorkingCopyTest, OpenRemovesUnusedAndOrphanedCopies)
+{
+    constexpr qint64 Hour = 3600;
+    constexpr qint64 Day = 24 * Hour;
+    const struct
+    {
+        const char *name;
+        qint64 lastUse;
+        bool sourceGone;
+        bool kept;
+    } cases[] = {
+        {"used an hour ago", Hour, false, true},
+        {"used 29 days ago", 29 * Day, false, true},
+        {"unused for 31 days", 31 * Day, false, false},
+        {"source gone, used an hour ago: may be open elsewhere", Hour, true, true},
+        {"source gone, used two days ago", 2 * Day, true, false},
+        {"source gone, unused for 31 days", 31 * Day, true, false},
+    };
+    std::vector<QString> copies;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QString source = m_dir.filePath(QStringLiteral("other-%1.mdb").arg(i));
+        writePersons(source, int(i));
+        ASSERT_TRUE(open(source));
+        copies.push_back(WorkingCopy::cacheFileFor(source));
+        ASSERT_TRUE(QFileInfo::exists(copies.back()));
+        if (cases[i].sourceGone) {
+            ASSERT_TRUE(QFile::remove(source));
+        }
+        setLastUse(copies.back(), cases[i].lastUse);
+    }
+    // Files the cache does not name stay whatever their age; so does a copy-named file whose
+    // source cannot be read from it, until it is unused for 30 days.
+    const QString foreign[] = {QStringLiteral("notes.sqlite"), QStringLiteral("0123456789ABCDEF0123456789ABCDEF.sqlite"),
+                               QStringLiteral("0123456789abcdef0123456789abcdef.sqlite-journal"), QStringLiteral("README")};
+    for (const QString &name : foreign) {
+        writeBytes(QDir(m_cache).filePath(name), "not ours");
+        setLastUse(QDir(m_cache).filePath(name), 400 * Day);
+    }
+    const QString unreadable = QDir(m_cache).filePath(QStringLiteral("fedcba9876543210fedcba9876543210.sqlite"));
+    writeBytes(unreadable, "not an SQLite file");
+    setLastUse(unreadable, 10 * Day);
+
+    // A first open (an import) cleans up; so does a warm open, which keeps its own copy even
+    // when it was unused for long, and marks it used.
+    writePersons(m_mdb);
+    for (const bool warm : {false, true}) {
+        SCOPED_TRACE(warm ? "warm open" : "first open");
+        const QString own = WorkingCopy::cacheFileFor(m_mdb);
+        if (warm)
+            setLastUse(own, 40 * Day);
+        auto copy = open(m_mdb);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->fromCache(), warm);
+        EXPECT_TRUE(QFileInfo::exists(own));
+        EXPECT_GE(mtimeOf(own).tv_sec, ::time(nullptr) - 60);
+        for (size_t i = 0; i < std::size(cases); ++i)
+            EXPECT_EQ(QFileInfo::exists(copies[i]), cases[i].kept) << cases[i].name;
+        for (const QString &name : foreign)
+            EXPECT_TRUE(QFileInfo::exists(QDir(m_cache).filePath(name))) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(unreadable));
+    }
+    // A copy opened again is marked used, so it is not taken for unused.
+    setLastUse(copies[1], 29 * Day);
+    ASSERT_TRUE(open(m_dir.filePath(QStringLiteral("other-1.mdb")))->fromCache());
+    EXPECT_GE(mtimeOf(copies[1]).tv_sec, ::time(nullptr) - 60);
+    setLastUse(unreadable, 31 * Day);
+    ASSERT_TRUE(open(m_mdb));
+    EXPECT_FALSE(QFileInfo::exists(unreadable));
+    EXPECT_TRUE(QFileInfo::exists(copies[1]));
 }
 
 TEST_F(WorkingCopyTest, CacheDoesNotBypassThePassword)
