@@ -43,8 +43,18 @@ QByteArray quoteIdentifier(const QString &name)
     return '"' + q.toUtf8() + '"';
 }
 
-QString engineError(sqlite3 *db)
+void noteDamage(int rc, WorkingCopy *copy)
 {
+    const int primary = rc & 0xFF;
+    if (copy && (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB))
+        copy->discardCache();
+}
+
+// The engine's message. A working copy that SQLite finds damaged is forgotten, so that the next
+// open of the database imports the Jet file again instead of failing the same way.
+QString engineError(sqlite3 *db, WorkingCopy *copy)
+{
+    noteDamage(sqlite3_errcode(db), copy);
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
@@ -263,7 +273,7 @@ int progressCheck(void *data)
 
 // Steps a statement to the end, calling onRow for each row, with the query time-out.
 template<typename F>
-void runStatement(sqlite3 *db, sqlite3_stmt *s, F onRow)
+void runStatement(sqlite3 *db, WorkingCopy *copy, sqlite3_stmt *s, F onRow)
 {
     Deadline deadline;
     deadline.timer.start();
@@ -275,7 +285,7 @@ void runStatement(sqlite3 *db, sqlite3_stmt *s, F onRow)
     if (rc != SQLITE_DONE) {
         if (deadline.expired)
             throw SqlError(u"Превышено время ожидания запроса (%1 с)"_s.arg(QueryTimeoutMs / 1000));
-        throw SqlError(engineError(db));
+        throw SqlError(engineError(db, copy));
     }
 }
 
@@ -565,7 +575,7 @@ void Dataset::openTableRows()
         sqlite3_stmt *s = nullptr;
         if (sqlite3_prepare_v2(db, sql->constData(), int(sql->size()), &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
-            throw SqlError(engineError(db));
+            throw SqlError(engineError(db, m_copy.get()));
         }
         target->reset(s);
     }
@@ -616,11 +626,11 @@ void Dataset::selectTableRows()
         const QByteArray q = "SELECT count(*), min(rowid), max(rowid) FROM " + m_tableSql;
         if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
             sqlite3_finalize(raw);
-            throw SqlError(engineError(db));
+            throw SqlError(engineError(db, m_copy.get()));
         }
         Stmt s(raw);
         if (sqlite3_step(raw) != SQLITE_ROW)
-            throw SqlError(engineError(db));
+            throw SqlError(engineError(db, m_copy.get()));
         const qint64 count = sqlite3_column_int64(raw, 0);
         const qint64 lo = sqlite3_column_int64(raw, 1);
         const qint64 hi = sqlite3_column_int64(raw, 2);
@@ -638,12 +648,12 @@ void Dataset::selectTableRows()
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        throw SqlError(engineError(db));
+        throw SqlError(engineError(db, m_copy.get()));
     }
     Stmt s(raw);
     if (const int i = sqlite3_bind_parameter_index(raw, ":lineo_master"))
         bindValue(raw, i, key);
-    runStatement(db, raw, [this](sqlite3_stmt *st) { m_rowids.push_back(sqlite3_column_int64(st, 0)); });
+    runStatement(db, m_copy.get(), raw, [this](sqlite3_stmt *st) { m_rowids.push_back(sqlite3_column_int64(st, 0)); });
     m_rowids.shrink_to_fit();
 }
 
@@ -664,7 +674,7 @@ void Dataset::openStatementRows()
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, ts.sql.constData(), int(ts.sql.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        throw SqlError(engineError(db));
+        throw SqlError(engineError(db, m_copy.get()));
     }
     Stmt s(raw);
     for (size_t k = 0; k < values.size(); ++k)
@@ -682,7 +692,7 @@ void Dataset::openStatementRows()
     m_columnCount = columns;
 
     m_store.clear();
-    runStatement(db, raw, [this, columns](sqlite3_stmt *st) { m_store.appendRow(st, columns); });
+    runStatement(db, m_copy.get(), raw, [this, columns](sqlite3_stmt *st) { m_store.appendRow(st, columns); });
 
     // Expressions have no declared type: the first value that is not null decides.
     for (int c = 0; c < columns; ++c) {
@@ -991,7 +1001,7 @@ bool Dataset::locate(const QString &column, const QVariant &value)
             sqlite3_stmt *raw = nullptr;
             if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
                 sqlite3_finalize(raw);
-                throw SqlError(engineError(db));
+                throw SqlError(engineError(db, m_copy.get()));
             }
             m_locate.reset(raw);
             m_locateField = f;
@@ -1018,7 +1028,7 @@ bool Dataset::locate(const QString &column, const QVariant &value)
             }
         } else if (rc != SQLITE_DONE) {
             sqlite3_reset(s);
-            throw SqlError(engineError(db));
+            throw SqlError(engineError(db, m_copy.get()));
         }
         sqlite3_reset(s);
     } else {
@@ -1112,7 +1122,7 @@ const DatasetRowStore &Dataset::tableBlock(int row, int *storeRow) const
             block->slot[size_t(offset)] = qint32(block->rows.rowCount());
             block->rows.appendRow(s, m_columnCount, 1);
         }
-        sqlite3_reset(s);
+        noteDamage(sqlite3_reset(s), m_copy.get());
     }
     *storeRow = block->slot[size_t(row - block->first)];
     return block->rows;

@@ -150,13 +150,15 @@ struct TablePlan
         for (size_t i = 0; i < def->columns.size(); ++i) {
             const ColumnDef &c = def->columns[i];
             const QString suffix = QStringLiteral("%1_%2").arg(ordinal).arg(i);
-            // Partial indexes: only rows with a value are sorted. Every comparison, IN and range a
-            // statement uses them for implies a value (= NULL matches nothing), and SQLite sees
-            // that: "jet_fold(c) >= x" implies "jet_fold(c) IS NOT NULL", so the prefix form
-            // the dialect emits and a hand-written range both find the fold index.
+            // Code indexes are whole: max(Name_ID) and count(Name_ID) read them instead of the
+            // table, which a partial index does not allow.
             if (WorkingCopyBuilder::isCodeColumn(def->name, c))
-                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3) WHERE %3 IS NOT NULL")
+                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
                                   .arg(suffix, quoted(def->name), quoted(c.name)));
+            // Fold indexes are partial, only rows with a value are sorted: many names have no
+            // nickname, origin or cause of death. SQLite derives "jet_fold(c) IS NOT NULL"
+            // from any comparison of jet_fold(c), so the prefix form the dialect emits and a
+            // hand-written range both find the index.
             if (WorkingCopyBuilder::isFoldColumn(def->name, c))
                 out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3)) "
                                              "WHERE jet_fold(%3) IS NOT NULL")
@@ -1026,8 +1028,9 @@ bool WorkingCopyBuilder::readCatalog(sqlite3 *db, SqlCatalog *catalog, QString *
             return false;
         }
         // Rows are numbered 1..n in stored order: the last row number is the row count. This
-        // walks the table's b-tree from its root down to its last leaf, a few pages.
-        Statement last = prepare(db, QStringLiteral("SELECT max(rowid) FROM %1").arg(quoted(table.name)), error);
+        // walks the table's b-tree from its root down to its last leaf, a few pages. NOT INDEXED:
+        // otherwise SQLite reads the rowids from end to end of the smallest index instead.
+        Statement last = prepare(db, QStringLiteral("SELECT max(rowid) FROM %1 NOT INDEXED").arg(quoted(table.name)), error);
         if (!last)
             return false;
         if (sqlite3_step(last.get()) != SQLITE_ROW) {

@@ -1,0 +1,377 @@
+// Every statement the windows run (the set of tests/db/test_statements.cpp), through Dataset on
+// the person database at full size: 1,000,000 persons written by lineo-gen's generator. The
+// card's statements take the parameters of one well-connected person of the generated data
+// (parents, spouses, children, events, a note), so that they return realistic row counts.
+//
+// The file is shared with bench_database ($LINEO_BENCH_DIR, default the system's temporary
+// folder + /lineo-bench); its working copy is cached in a folder of this benchmark's own there.
+#include "db/dataset.h"
+#include "db/jetsql.h"
+#include "db/lineodatabase.h"
+#include "db/workingcopy.h"
+#include "persongenerator.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+
+using namespace lineo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Persons = 1000000;
+constexpr uint64_t Seed = 1;
+
+QString benchFolder()
+{
+    const QString own = qEnvironmentVariable("LINEO_BENCH_DIR");
+    const QString dir = own.isEmpty() ? QDir::tempPath() + u"/lineo-bench"_s : own;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString personFile()
+{
+    const QString p = benchFolder() + u"/persons-%1-seed%2.mdb"_s.arg(Persons).arg(Seed);
+    if (!QFile::exists(p)) {
+        const QString tmp = p + u".part"_s;
+        gen::GeneratorOptions o;
+        o.persons = Persons;
+        o.seed = Seed;
+        gen::PersonGenerator g(o);
+        QString error;
+        if (!g.write(tmp, &error) || !QFile::rename(tmp, p)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(p), qPrintable(error));
+            std::abort();
+        }
+    }
+    return p;
+}
+
+LineoDatabase &database()
+{
+    static LineoDatabase *db = [] {
+        const QString file = personFile();
+        qputenv("LINEO_CACHE_DIR", QFile::encodeName(benchFolder() + u"/cache-statements"_s));
+        auto *d = new LineoDatabase;
+        d->setFileName(file);
+        QString error;
+        if (!d->open(&error)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(error));
+            std::abort();
+        }
+        return d;
+    }();
+    return *db;
+}
+
+// One integer from the working copy (setup only, outside the timings).
+qint64 scalar(const char *sql)
+{
+    sqlite3 *db = database().workingCopy()->handle();
+    sqlite3_stmt *s = nullptr;
+    qint64 v = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+        v = sqlite3_column_int64(s, 0);
+    else
+        std::fprintf(stderr, "%s: %s\n", sql, sqlite3_errmsg(db));
+    sqlite3_finalize(s);
+    return v;
+}
+
+// The person the card statements look at, and the codes the lists take.
+struct Subject
+{
+    qint64 id = 0, father = 0, mother = 0;
+    qint64 grandfather = 0, grandmother = 0;     // the father's parents
+    qint64 grandfatherM = 0, grandmotherM = 0;   // the mother's parents
+    qint64 dynasty = 0, deathCode = 0, rulerPlace = 0, testPart = 0, birthYear = 0;
+    QString surnamePrefix;                        // the first three letters of the surname, and *
+};
+
+const Subject &subject()
+{
+    static const Subject s = [] {
+        Subject x;
+        // A man with both parents and both pairs of grandparents known, two marriages or more,
+        // children, events and a note.
+        x.id = scalar("SELECT n.Name_ID FROM Names01 n "
+                      "JOIN Names01 f ON f.Name_ID = n.Father_ID JOIN Names01 m ON m.Name_ID = n.Mother_ID "
+                      "WHERE f.Father_ID > 0 AND f.Mother_ID > 0 AND m.Father_ID > 0 AND m.Mother_ID > 0 "
+                      "AND (SELECT count(*) FROM Spouses s WHERE s.Own_ID = n.Name_ID) >= 2 "
+                      "AND (SELECT count(*) FROM Names01 c WHERE c.Father_ID = n.Name_ID) >= 3 "
+                      "AND EXISTS (SELECT 1 FROM Events e WHERE e.Name_ID_1 = n.Name_ID) "
+                      "AND EXISTS (SELECT 1 FROM Names_AddInfo a WHERE a.Name_ID = n.Name_ID) "
+                      "AND n.Name_ID > 500000 LIMIT 1");
+        auto of = [](const char *column, qint64 id) {
+            const QByteArray sql = QStringLiteral("SELECT %1 FROM Names01 WHERE Name_ID = %2").arg(QLatin1String(column)).arg(id).toUtf8();
+            return scalar(sql.constData());
+        };
+        x.father = of("Father_ID", x.id);
+        x.mother = of("Mother_ID", x.id);
+        x.grandfather = of("Father_ID", x.father);
+        x.grandmother = of("Mother_ID", x.father);
+        x.grandfatherM = of("Father_ID", x.mother);
+        x.grandmotherM = of("Mother_ID", x.mother);
+        x.dynasty = of("Dinasty", x.id);
+        x.birthYear = of("Birth_Year", x.id);
+        {
+            sqlite3 *db = database().workingCopy()->handle();
+            sqlite3_stmt *st = nullptr;
+            const QByteArray q = QStringLiteral("SELECT Surname FROM Names01 WHERE Name_ID = %1").arg(x.id).toUtf8();
+            if (sqlite3_prepare_v2(db, q.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                x.surnamePrefix = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).left(3) + u'*';
+            sqlite3_finalize(st);
+        }
+        x.deathCode = scalar("SELECT Death_ID FROM Names01 WHERE Death_ID > 0 GROUP BY Death_ID ORDER BY count(*) DESC LIMIT 1");
+        x.rulerPlace = scalar("SELECT Place_ID FROM Events WHERE Event_Type = 3 AND Place_ID > 0 "
+                              "GROUP BY Place_ID ORDER BY count(*) DESC LIMIT 1");
+        x.testPart = scalar("SELECT TestPart_ID FROM Tests GROUP BY TestPart_ID ORDER BY count(*) DESC LIMIT 1");
+        if (x.id <= 0) {
+            std::fputs("no suitable person in the generated data\n", stderr);
+            std::abort();
+        }
+        return x;
+    }();
+    return s;
+}
+
+// --- the statements (as in tests/db/test_statements.cpp) --------------------------------------
+
+const QString SearchColumns =
+    u"SELECT Names01.Name_ID, Names01.Surname, Names01.Name1, Names01.Name2, Names01.Nickname, "
+    "Names01.Origin, Dynasty.Short_Value, Names01.Birth_year, Names01.Gr_Birth_year, Names01.Death_year, "
+    "Names01.Gr_Death_year, Names01.Birth_date, Names01.Gr_Birth_date, Names01.Death_date, "
+    "Names01.Gr_Death_date, Names01.Dinasty, Names01.sex, Names01.Pr_AddInfo, Names01.Pr_Foto, "
+    "Names01.Father_ID, Names01.Mother_ID, Names01.PrD "_s;
+
+QString search(const QString &criteria)
+{
+    return SearchColumns + u"FROM Names01, Dynasty WHERE (Names01.dinasty = Dynasty.Class_ID) "_s + criteria;
+}
+
+const QString Siblings = u"select n1.name1, n1.nickname, n1.birth_year, n1.death_year, n1.name_id, \n"
+                         "n1.name2, n1.surname, n1.PrD\n"
+                         "from names01 n1, names01 n2\n"
+                         "where\n"
+                         "(n2.name_id = :name_id) and (n1.name_id <> :name_id) and\n"
+                         "( ((n2.father_id > 0) and (n1.father_id = n2.father_id))\n"
+                         "or\n"
+                         "((n2.mother_id > 0) and (n1.mother_id = n2.mother_id)) )"_s;
+
+const QString Spouses = u"select n1.name1, n1.name2, n1.surname, n1.birth_year, n1.death_year,\n"
+                        "n1.name_id, n1.nickname, n1.origin, n1.dinasty,\n"
+                        "s1.Start_Year, s1.End_Year, s1.Start_Date, s1.End_Date, s1.Place,\n"
+                        "s1.Add_Info, s1.Morg, s1.Spouse_ID, s1.Own_ID, n1.PrD\n"
+                        "FROM\n"
+                        " names01 n1, spouses s1\n"
+                        "WHERE\n"
+                        " ((n1.Name_ID=s1.Own_ID)Or (n1.Name_ID=s1.Spouse_ID))\n"
+                        "  AND\n"
+                        " (((s1.Spouse_ID = :Spouse) OR (s1.own_ID = :Spouse))And(n1.Name_ID<>:Spouse))"_s;
+
+const QString Children = u"select name1, birth_year, name_id, name2, surname, nickname,\n"
+                         "father_id, mother_id, sex, Pr_Foto, Pr_AddInfo, Birth_Year, Death_Year,\n"
+                         "NoChildren, PrD\n"
+                         "from names01\n"
+                         "where (father_id = :Father) or (mother_id = :Mother)"_s;
+
+const QString Rodnye = u"select n1.name1, n1.name2, n1.surname, n1.nickname, \n"
+                       "n1.birth_year, n1.death_year, n1.name_id, n1.PrD\n"
+                       "from names01 n1\n"
+                       "where (n1.name_id <> :id) and ((n1.father_id = :father) \n"
+                       "or (n1.mother_id = :mother))"_s;
+
+QString dvourBlock(const QString &suffix, const QString &link)
+{
+    return u"select n2.name1, n2.name2, n2.surname, n2.nickname, n2.birth_year, n2.death_year, n2.name_id, n2.PrD\n"
+           "from names01 n1, names01 n2\n"
+           "where (n1.name_id <> :id%1) and ((n1.father_id = :father%1) or (n1.mother_id = :mother%1))\n"_s
+               .arg(suffix)
+           + link;
+}
+const QString Dvour = dvourBlock(QString(), u"      and (n2.father_id = n1.name_id)"_s) + u"\nunion\n"_s
+                      + dvourBlock(QString(), u"      and (n2.mother_id = n1.name_id)"_s) + u"\nunion\n"_s
+                      + dvourBlock(u"m"_s, u"      and (n2.father_id = n1.name_id)"_s) + u"\nunion\n"_s
+                      + dvourBlock(u"m"_s, u"      and (n2.mother_id = n1.name_id)"_s);
+
+const QString Events = u"SELECT e.start_year, e.end_year, e.name_id_1, e.Event_Type, ClassEvents.Short_Value, "
+                       "ClassEvents.ID, e.Start_Date, e.End_Date, e.Add_Info, e.Event_ID, e.Place_ID\n"
+                       "FROM Events e INNER JOIN ClassEvents ON (e.Event_Type=ClassEvents.ID)\n"
+                       "WHERE (e.name_id_1 = :id) ORDER BY e.Event_Type"_s;
+
+const QString Children2 = u"select n.name1, n.birth_year, n.name_id, n.name2, n.surname, n.nickname,\n"
+                          "n.father_id, n.mother_id, n.sex, n.Pr_Foto, n.Pr_AddInfo, n.Birth_Year, n.Death_Year,\n"
+                          "n.NoChildren\n"
+                          "from names01 n\n"
+                          "where (n.father_id = :Father) or (n.mother_id = :Mother)"_s;
+
+QString childrenWithoutSecondParent(qint64 father)
+{
+    return u"Select n.Name1, n.Name2, n.Surname, n.NickName, n.Birth_Year, n.Death_Year,"
+           "n.Father_ID, n.Mother_ID From names01 n "
+           "Where n.Father_ID = %1 AND ((n.Mother_ID<1) Or (n.Mother_ID>1000000) Or (n.Mother_ID Is Null))"_s
+        .arg(father);
+}
+
+QString rulers(qint64 place)
+{
+    return u"SELECT Names01.Name_ID, Names01.Father_ID, Names01.Name1,  Names01.Name2, Names01.Surname, "
+           "Names01.NickName, Events.Place_ID, Events.Start_Year,Events.End_Year, Events.Start_Date, "
+           "Events.End_Date FROM Events  INNER JOIN Names01 ON (Events.Name_ID_1=Names01.Name_ID) WHERE "
+           "(Events.Event_Type = 3) AND (Events.Place_ID = %1)"_s
+        .arg(place);
+}
+
+QString dynastyMembers(qint64 code)
+{
+    return u"SELECT Name_ID, Name1,  Name2, Surname, NickName, Dinasty, Birth_Year,Death_Year, Birth_Date, "
+           "Death_Date, First_in_family FROM Names01 WHERE Dinasty = %1"_s
+        .arg(code);
+}
+
+QString diedOf(qint64 code)
+{
+    return u"SELECT Name_ID, Name1,  Name2, Surname, NickName, Dinasty, Birth_Year,Death_Year, Birth_Date, "
+           "Death_Date FROM Names01 WHERE Death_ID = %1"_s
+        .arg(code);
+}
+
+struct Case
+{
+    const char *name;
+    std::function<QString()> sql;
+    std::function<std::map<QString, QVariant>()> params;
+};
+
+std::vector<Case> cases()
+{
+    using P = std::map<QString, QVariant>;
+    const auto none = [] { return P{}; };
+    return {
+        {"SearchSurnamePrefix", [] { return search(u"and (Names01.Surname LIKE :Surname) "_s); },
+         [] { return P{{u"Surname"_s, u"Гол*"_s}}; }},
+        {"SearchSeveralCriteria",
+         [] {
+             return search(u"and (Names01.Surname LIKE :Surname) and (Names01.Dinasty = :Dyn) and (Names01.Sex = 1) "
+                           "and (Names01.Birth_year < :Year)"_s);
+         },
+         [] {
+             const Subject &s = subject();
+             return P{{u"Surname"_s, s.surnamePrefix}, {u"Dyn"_s, s.dynasty}, {u"Year"_s, s.birthYear + 1}};
+         }},
+        {"SearchAll", [] { return search(QString()); }, none},
+        {"NamesTable", [] { return u"Select * from Names01 Where Name_ID=:HN_ID"_s; },
+         [] { return P{{u"HN_ID"_s, subject().id}}; }},
+        {"FatherQuery", [] { return u"select * from names01 where name_id = :Father_id"_s; },
+         [] { return P{{u"Father_id"_s, subject().father}}; }},
+        {"Siblings", [] { return Siblings; }, [] { return P{{u"name_id"_s, subject().father}}; }},
+        {"SpouseQuery", [] { return Spouses; }, [] { return P{{u"Spouse"_s, subject().id}}; }},
+        {"ChildrenQuery", [] { return Children; },
+         [] { return P{{u"Father"_s, subject().id}, {u"Mother"_s, -1}}; }},
+        {"RodnyeQuery", [] { return Rodnye; },
+         [] { return P{{u"id"_s, subject().id}, {u"father"_s, subject().father}, {u"mother"_s, subject().mother}}; }},
+        {"DvourQuery", [] { return Dvour; },
+         [] {
+             const Subject &s = subject();
+             return P{{u"id"_s, s.father},        {u"father"_s, s.grandfather},   {u"mother"_s, s.grandmother},
+                      {u"idm"_s, s.mother},       {u"fatherm"_s, s.grandfatherM}, {u"motherm"_s, s.grandmotherM}};
+         }},
+        {"EventsQuery", [] { return Events; }, [] { return P{{u"id"_s, subject().id}}; }},
+        {"NotesQuery", [] { return u"Select Name_ID, Add_Info from Names_AddInfo Where Name_ID=:N_ID"_s; },
+         [] { return P{{u"N_ID"_s, subject().id}}; }},
+        {"ChildrenOfMarriages", [] { return Children2; },
+         [] { return P{{u"Father"_s, subject().id}, {u"Mother"_s, -1}}; }},
+        {"ChildrenWithoutSecondParent", [] { return childrenWithoutSecondParent(subject().id); }, none},
+        {"MaxNQuery", [] { return u"Select max(Name_ID) from Names01"_s; }, none},
+        {"Count", [] { return u"Select Count(Name_ID)  From Names01"_s; }, none},
+        {"ListRulers", [] { return rulers(subject().rulerPlace); }, none},
+        {"ListDynasty", [] { return dynastyMembers(subject().dynasty); }, none},
+        {"ListDiedOf", [] { return diedOf(subject().deathCode); }, none},
+        {"TestsQuery", [] { return u"select * from tests where testpart_id = %1"_s.arg(subject().testPart); }, none},
+    };
+}
+
+// One statement as a window runs it: parameters set, opened (all rows fetched), closed.
+void runCase(benchmark::State &state, const Case &c)
+{
+    LineoDatabase &db = database();
+    const QString sql = c.sql();
+    const auto params = c.params();
+    int rows = 0;
+    for (auto _ : state) {
+        Dataset ds(&db);
+        ds.setSql(sql);
+        for (const auto &[name, value] : params)
+            ds.setParam(name, value);
+        try {
+            ds.open();
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        rows = ds.recordCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+}
+
+// --explain: each statement's SQLite text and query plan, for checking plans by hand.
+int explain()
+{
+    sqlite3 *db = database().workingCopy()->handle();
+    for (const Case &c : cases()) {
+        const auto params = c.params();
+        const std::vector<QString> occurrences = JetSql::parameterOccurrences(c.sql());
+        std::vector<QVariant> values;
+        for (const QString &o : occurrences) {
+            QVariant v;
+            for (const auto &[name, value] : params)
+                if (name.compare(o, Qt::CaseInsensitive) == 0)
+                    v = value;
+            values.push_back(v);
+        }
+        const TranslatedSql t = JetSql::translate(c.sql(), database().workingCopy()->catalog(),
+                                                  [&](int k) { return values[size_t(k)]; });
+        std::printf("== %s\n%s\n", c.name, t.sql.constData());
+        sqlite3_stmt *s = nullptr;
+        const QByteArray q = "EXPLAIN QUERY PLAN " + t.sql;
+        if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &s, nullptr) != SQLITE_OK) {
+            std::printf("  %s\n", sqlite3_errmsg(db));
+            continue;
+        }
+        while (sqlite3_step(s) == SQLITE_ROW)
+            std::printf("  %d %d %s\n", sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
+                        reinterpret_cast<const char *>(sqlite3_column_text(s, 3)));
+        sqlite3_finalize(s);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--explain") == 0)
+        return explain();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    static const std::vector<Case> all = cases();
+    for (const Case &c : all) {
+        auto *b = benchmark::RegisterBenchmark(c.name, [&c](benchmark::State &s) { runCase(s, c); });
+        b->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
