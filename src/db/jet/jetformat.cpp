@@ -122,12 +122,12 @@ bool isValidJetDate(double jetDays)
     return std::isfinite(jetDays) && jetDays >= lowest - 1 && jetDays <= highest;
 }
 
-QString decodeText(const char *data, int length)
+void decodeTextInto(const uint8_t *p, int length, QString &out)
 {
-    const auto *p = reinterpret_cast<const uint8_t *>(data);
     if (length >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        QString out;
-        out.reserve(length);
+        out.resize(length - 2); // an upper bound: every character takes at least one byte
+        char16_t *d = reinterpret_cast<char16_t *>(out.data());
+        int n = 0;
         bool compressed = true;
         int i = 2;
         while (i < length) {
@@ -135,48 +135,76 @@ QString decodeText(const char *data, int length)
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                out.append(QChar(char16_t(p[i])));
+                d[n++] = char16_t(p[i]);
                 ++i;
             } else if (i + 1 < length) {
-                out.append(QChar(char16_t(p[i] | (p[i + 1] << 8))));
+                d[n++] = char16_t(p[i] | (p[i + 1] << 8));
                 i += 2;
             } else {
                 break;
             }
         }
-        return out;
+        out.resize(n);
+        return;
     }
+    const int n = length / 2;
+    out.resize(n);
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    for (int i = 0; i < n; ++i)
+        d[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+}
+
+QString decodeText(const char *data, int length)
+{
     QString out;
-    out.resize(length / 2);
-    for (int i = 0; i < length / 2; ++i)
-        out[i] = QChar(char16_t(p[2 * i] | (p[2 * i + 1] << 8)));
+    decodeTextInto(reinterpret_cast<const uint8_t *>(data), length, out);
     return out;
+}
+
+namespace {
+
+template <typename Bytes>
+void appendEncoded(Bytes &out, const QString &text, bool allowCompression)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const size_t n = size_t(text.size());
+    bool compressible = allowCompression && n > 0;
+    for (size_t i = 0; i < n && compressible; ++i)
+        compressible = p[i] != 0 && p[i] <= 0xFF;
+    const size_t at = size_t(out.size());
+    if (compressible) {
+        out.resize(decltype(out.size())(at + 2 + n));
+        auto *d = reinterpret_cast<uint8_t *>(out.data()) + at;
+        d[0] = 0xFF;
+        d[1] = 0xFE;
+        for (size_t i = 0; i < n; ++i)
+            d[2 + i] = uint8_t(p[i]);
+    } else {
+        out.resize(decltype(out.size())(at + 2 * n));
+        auto *d = reinterpret_cast<uint8_t *>(out.data()) + at;
+        for (size_t i = 0; i < n; ++i) {
+            d[2 * i] = uint8_t(p[i]);
+            d[2 * i + 1] = uint8_t(p[i] >> 8);
+        }
+    }
+}
+
+} // namespace
+
+void appendEncodedText(std::vector<uint8_t> &out, const QString &text, bool allowCompression)
+{
+    appendEncoded(out, text, allowCompression);
+}
+
+void appendEncodedText(QByteArray &out, const QString &text, bool allowCompression)
+{
+    appendEncoded(out, text, allowCompression);
 }
 
 QByteArray encodeText(const QString &text, bool allowCompression)
 {
-    bool compressible = allowCompression && !text.isEmpty();
-    for (QChar c : text) {
-        if (c.unicode() == 0 || c.unicode() > 0xFF) {
-            compressible = false;
-            break;
-        }
-    }
     QByteArray out;
-    if (compressible) {
-        out.reserve(text.size() + 2);
-        out.append(char(0xFF));
-        out.append(char(0xFE));
-        for (QChar c : text)
-            out.append(char(c.unicode()));
-        return out;
-    }
-    out.resize(text.size() * 2);
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        out[2 * i] = char(u & 0xFF);
-        out[2 * i + 1] = char(u >> 8);
-    }
+    appendEncodedText(out, text, allowCompression);
     return out;
 }
 

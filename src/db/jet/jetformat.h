@@ -127,8 +127,16 @@ double toJetDate(int year, int month, int day, int msecOfDay = 0);
 DateParts fromJetDate(double jetDays);
 bool isValidJetDate(double jetDays); // within years 100..9999 and finite
 
-// Text: plain UCS-2LE, or "compressed" (FF FE, then segments toggled by 0x00).
+// Text: plain UCS-2LE, or "compressed" (FF FE, then segments toggled by 0x00: one byte per
+// character in a compressed segment, two in a plain one). A last byte without its pair is
+// dropped. decodeTextInto overwrites out and reuses its buffer, so a scan that decodes into
+// the same string row after row does not allocate.
+void decodeTextInto(const uint8_t *data, int length, QString &out);
 QString decodeText(const char *data, int length);
+// Appends the stored form of text: compressed when allowed, the text is not empty and every
+// character is in 1..0xFF (a NUL would toggle the segment), otherwise plain UCS-2LE.
+void appendEncodedText(std::vector<uint8_t> &out, const QString &text, bool allowCompression = true);
+void appendEncodedText(QByteArray &out, const QString &text, bool allowCompression = true);
 QByteArray encodeText(const QString &text, bool allowCompression = true);
 
 // RC4 stream cipher, applied in place.

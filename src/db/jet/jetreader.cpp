@@ -88,39 +88,6 @@ bool rowBounds(const uint8_t *page, int row, RowRef *out)
     return true;
 }
 
-void decodeTextInto(const uint8_t *p, int length, QString &out)
-{
-    if (length >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        // Compressed: one byte per character, a NUL toggles to two-byte characters and back.
-        out.resize(length - 2);
-        char16_t *d = reinterpret_cast<char16_t *>(out.data());
-        int n = 0;
-        bool compressed = true;
-        int i = 2;
-        while (i < length) {
-            if (p[i] == 0x00) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                d[n++] = char16_t(p[i]);
-                ++i;
-            } else if (i + 1 < length) {
-                d[n++] = char16_t(p[i] | (p[i + 1] << 8));
-                i += 2;
-            } else {
-                break;
-            }
-        }
-        out.resize(n);
-        return;
-    }
-    const int n = length / 2;
-    out.resize(n);
-    char16_t *d = reinterpret_cast<char16_t *>(out.data());
-    for (int i = 0; i < n; ++i)
-        d[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
-}
-
 QString guidText(const uint8_t *p)
 {
     static const char hex[] = "0123456789ABCDEF";

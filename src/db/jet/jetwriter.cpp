@@ -134,25 +134,6 @@ void appendU16(std::vector<uint8_t> &out, uint16_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
-// Jet's text codec, appending in place (the same encoding as encodeText()).
-void appendText(std::vector<uint8_t> &out, const QString &text)
-{
-    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
-    const qsizetype n = text.size();
-    bool compressible = n > 0;
-    for (qsizetype i = 0; i < n && compressible; ++i)
-        compressible = p[i] != 0 && p[i] <= 0xFF;
-    if (compressible) {
-        out.push_back(0xFF);
-        out.push_back(0xFE);
-        for (qsizetype i = 0; i < n; ++i)
-            out.push_back(uint8_t(p[i]));
-    } else {
-        for (qsizetype i = 0; i < n; ++i)
-            appendU16(out, p[i]);
-    }
-}
-
 double nowAsJetDate()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -481,7 +462,7 @@ void JetWriterPrivate::encodeRow(TableState &t, const std::vector<Value> &row, i
             if (v.text.size() > t.columns[i].maxChars)
                 reject(QStringLiteral("table %1, column %2: text of %3 characters is longer than %4")
                            .arg(t.name, def.name).arg(v.text.size()).arg(t.columns[i].maxChars));
-            appendText(m_var, v.text);
+            appendEncodedText(m_var, v.text);
             break;
         case ColumnType::Binary:
             if (v.kind != Value::Kind::Bytes)
@@ -495,10 +476,7 @@ void JetWriterPrivate::encodeRow(TableState &t, const std::vector<Value> &row, i
                 badKind(i);
             PendingLong pl;
             pl.column = int(i);
-            std::vector<uint8_t> encoded;
-            encoded.reserve(size_t(v.text.size()) + 2);
-            appendText(encoded, v.text);
-            pl.data = QByteArray(reinterpret_cast<const char *>(encoded.data()), qsizetype(encoded.size()));
+            appendEncodedText(pl.data, v.text);
             if (pl.data.size() > qsizetype(LongValueLengthMask))
                 reject(QStringLiteral("table %1, column %2: memo too long").arg(t.name, def.name));
             pl.inlined = pl.data.size() <= InlineLongValueLimit;
