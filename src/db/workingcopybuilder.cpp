@@ -155,8 +155,8 @@ struct TablePlan
             if (WorkingCopyBuilder::isCodeColumn(def->name, c))
                 out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
                                   .arg(suffix, quoted(def->name), quoted(c.name)));
-            // Fold indexes are partial, only rows with a value are sorted: many names have no
-            // nickname, origin or cause of death. SQLite derives "jet_fold(c) IS NOT NULL"
+            // Fold indexes are partial, only rows with a value are sorted: many persons have
+            // no patronymic or nickname. SQLite derives "jet_fold(c) IS NOT NULL"
             // from any comparison of jet_fold(c), so the prefix form the dialect emits and a
             // hand-written range both find the index.
             if (WorkingCopyBuilder::isFoldColumn(def->name, c))
@@ -688,7 +688,9 @@ bool WorkingCopyBuilder::isFoldColumn(const QString &table, const ColumnDef &col
 {
     if (!isTextType(column.type) || table.compare(QLatin1String("Names01"), Qt::CaseInsensitive) != 0)
         return false;
-    static const char *const names[] = {"Surname", "Name1", "Name2", "NickName", "Origin", "Death_reason", "Geo_Name"};
+    // The name columns that the person search matches by prefix; the rarer origin and
+    // cause-of-death criteria scan the table instead of paying for an index on every import.
+    static const char *const names[] = {"Surname", "Name1", "Name2", "NickName"};
     for (const char *n : names)
         if (column.name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
             return true;

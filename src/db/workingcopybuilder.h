@@ -20,7 +20,7 @@ public:
     using Meta = std::vector<std::pair<QString, QString>>;
 
     // Version of the layout below; a cache written by another version is rebuilt.
-    static constexpr int FormatVersion = 2;
+    static constexpr int FormatVersion = 3;
 
     // Builds the copy into the database file `path` (absent or empty), or into the
     // open connection `memoryDb` when path is empty. Big tables are imported in parallel into

@@ -381,8 +381,7 @@ TEST_F(WorkingCopyTest, PrefixAndCodeIndexesExistAndAreUsed)
     for (const SqlColumn &c : names->columns)
         if (c.foldIndexed)
             folded << c.name;
-    EXPECT_EQ(folded, (QStringList{u"Name1"_s, u"Name2"_s, u"Surname"_s, u"NickName"_s, u"Geo_Name"_s,
-                                   u"Origin"_s, u"Death_reason"_s}));
+    EXPECT_EQ(folded, (QStringList{u"Name1"_s, u"Name2"_s, u"Surname"_s, u"NickName"_s}));
     for (const SqlTable &t : copy->catalog().tables) {
         if (t.name == QLatin1String("Names01"))
             continue;
