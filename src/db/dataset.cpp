@@ -128,10 +128,11 @@ QVariant toStorage(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return QVariant(v.toDouble());
+    // Qt 6 does not count a default QDate or QDateTime as null: an invalid one is no date.
     case QMetaType::QDate:
-        return QVariant(Dataset::jetFromDate(v.toDate()));
+        return v.toDate().isValid() ? QVariant(Dataset::jetFromDate(v.toDate())) : QVariant();
     case QMetaType::QDateTime:
-        return QVariant(Dataset::jetFromDateTime(v.toDateTime()));
+        return v.toDateTime().isValid() ? QVariant(Dataset::jetFromDateTime(v.toDateTime())) : QVariant();
     case QMetaType::QByteArray:
         return v;
     default:
@@ -694,21 +695,31 @@ void Dataset::openStatementRows()
     m_store.clear();
     runStatement(db, m_copy.get(), raw, [this, columns](sqlite3_stmt *st) { m_store.appendRow(st, columns); });
 
-    // Expressions have no declared type: the first value that is not null decides.
+    // Expressions have no declared type: the first value that is not null decides, except that
+    // integers and reals mixed in one column (IIf(..., 1, x / 4)) make it a real column.
     for (int c = 0; c < columns; ++c) {
         if (declared[size_t(c)])
             continue;
+        bool integer = false;
         for (size_t r = 0; r < m_store.rowCount(); ++r) {
             const QVariant v = m_store.cell(r, c);
             if (v.isNull())
                 continue;
+            if (integer) {
+                if (v.typeId() == QMetaType::Double) {
+                    m_fields[size_t(c)].kind = FieldKind::Real;
+                    break;
+                }
+                continue;
+            }
             switch (v.typeId()) {
-            case QMetaType::LongLong: m_fields[size_t(c)].kind = FieldKind::Integer; break;
+            case QMetaType::LongLong: m_fields[size_t(c)].kind = FieldKind::Integer; integer = true; break;
             case QMetaType::Double: m_fields[size_t(c)].kind = FieldKind::Real; break;
             case QMetaType::QByteArray: m_fields[size_t(c)].kind = FieldKind::Bytes; break;
             default: m_fields[size_t(c)].kind = FieldKind::Text; break;
             }
-            break;
+            if (!integer)
+                break;
         }
     }
     resolveLookups();
@@ -1273,9 +1284,7 @@ QVariant Dataset::typed(const QVariant &raw, FieldKind kind)
     case FieldKind::Integer:
         if (raw.typeId() == QMetaType::LongLong)
             return raw;
-        if (raw.typeId() == QMetaType::Double)
-            return QVariant(qRound64(raw.toDouble()));
-        return raw;
+        return raw; // a real stays a real: rounding would change the value
     case FieldKind::Real:
         if (isNumber(raw))
             return QVariant(raw.toDouble());

@@ -565,4 +565,30 @@ TEST_F(DatasetTest, LargeTableReadsTheSameRowsHoweverItIsWalked)
     EXPECT_EQ(ds.recNo(), int(std::find(expected.begin(), expected.end(), 500) - expected.begin()) + 1);
 }
 
+TEST_F(DatasetTest, ExpressionMixingIntegersAndRealsIsARealColumn)
+{
+    Dataset ds(&m_db);
+    ds.setSql(u"SELECT Name_ID, IIf(Name_ID = 1, 1, Name_ID / 4) AS q, IIf(Name_ID = 1, Null, 2) AS n "
+              "FROM Names01 WHERE Name_ID <= 3 ORDER BY Name_ID"_s);
+    ds.open();
+    EXPECT_EQ(ds.field(1).kind, Dataset::FieldKind::Real);
+    EXPECT_EQ(ds.field(2).kind, Dataset::FieldKind::Integer);
+    std::vector<double> q;
+    for (ds.first(); !ds.eof(); ds.next())
+        q.push_back(ds.value(u"q"_s).toDouble());
+    EXPECT_EQ(q, (std::vector<double>{1, 0.5, 0.75}));
+    EXPECT_EQ(column(ds, u"q"_s), (Texts{u"1"_s, u"0.5"_s, u"0.75"_s}));
+}
+
+TEST_F(DatasetTest, InvalidDateParameterIsNull)
+{
+    Dataset ds(&m_db);
+    ds.setSql(u"select count(*) as c from names01 where Birth_Date = :d or (:d is null and Name_ID = 1)"_s);
+    for (const QVariant &v : {QVariant(QDate()), QVariant(QDateTime())}) {
+        ds.setParam(u"d"_s, v);
+        ds.open();
+        EXPECT_EQ(ds.asInteger(u"c"_s), 1) << v.typeName();
+    }
+}
+
 } // namespace
