@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,15 @@ QString engineError(sqlite3 *db, WorkingCopy *copy)
 {
     noteDamage(sqlite3_errcode(db), copy);
     return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// A statement SQLite could not prepare. Its parser has a fixed stack, which a translated statement
+// with deeply nested expressions can exceed below the translator's own limit.
+QString prepareError(sqlite3 *db, WorkingCopy *copy)
+{
+    if (std::strcmp(sqlite3_errmsg(db), "parser stack overflow") == 0)
+        return u"Запрос слишком сложен: слишком глубокая вложенность выражений."_s;
+    return engineError(db, copy);
 }
 
 Dataset::FieldKind kindOfJetType(jet::ColumnType type)
@@ -675,7 +685,7 @@ void Dataset::openStatementRows()
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, ts.sql.constData(), int(ts.sql.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);
-        throw SqlError(engineError(db, m_copy.get()));
+        throw SqlError(prepareError(db, m_copy.get()));
     }
     Stmt s(raw);
     for (size_t k = 0; k < values.size(); ++k)

@@ -2,6 +2,8 @@
 
 #include "sqlfunctions.h"
 
+#include <QDate>
+
 #include <cctype>
 #include <cstring>
 #include <deque>
@@ -503,9 +505,43 @@ private:
             syntaxError();
     }
 
+    // The parser and every walk over the tree recurse: nesting and tree height are bounded so that
+    // a pathological statement fails with a message instead of exhausting the stack.
+    static constexpr int MaxNesting = 200;
+    static constexpr int MaxHeight = 1000;
+
+    [[noreturn]] void tooDeep() const
+    {
+        fail(u"Запрос слишком сложен: вложенность выражений, подзапросов или соединений превышает %1 (позиция %2)."_s
+                 .arg(MaxNesting)
+                 .arg(cur().pos + 1));
+    }
+
+    struct Nesting
+    {
+        explicit Nesting(Parser *p) : m_p(p)
+        {
+            if (++m_p->m_depth > MaxNesting)
+                m_p->tooDeep();
+        }
+        ~Nesting() { --m_p->m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+        Parser *m_p;
+    };
+
     int add(const Node &n)
     {
+        int height = 0;
+        for (int child : {n.a, n.b, n.c})
+            if (child >= 0)
+                height = std::max(height, m_heights[size_t(child)]);
+        for (int k = 0; k < n.argCount; ++k)
+            height = std::max(height, m_heights[size_t(m_args[size_t(n.argBegin + k)])]);
+        if (++height > MaxHeight)
+            fail(u"Запрос слишком сложен: в выражении больше %1 уровней операций (позиция %2)."_s.arg(MaxHeight).arg(cur().pos + 1));
         m_nodes.push_back(n);
+        m_heights.push_back(height);
         return int(m_nodes.size()) - 1;
     }
 
@@ -541,6 +577,7 @@ private:
 
     int parseCoreOrParen()
     {
+        const Nesting nesting(this);
         if (isOp(cur(), "(")) {
             ++m_i;
             const int core = parseCoreOrParen();
@@ -618,7 +655,9 @@ private:
     int parseJoin()
     {
         int left = parseFromPrimary();
-        for (;;) {
+        for (int joins = 0;; ++joins) {
+            if (joins > MaxNesting)
+                tooDeep();
             int type;
             if (isKw(cur(), K_INNER)) {
                 type = 0;
@@ -651,6 +690,7 @@ private:
     int parseFromPrimary()
     {
         if (isOp(cur(), "(")) {
+            const Nesting nesting(this);
             if (isKw(peek(), K_SELECT))
                 fail(u"Подзапрос в предложении FROM не поддерживается (позиция %1)."_s.arg(cur().pos + 1));
             ++m_i;
@@ -704,6 +744,7 @@ private:
     int parseNot()
     {
         if (acceptWord(K_NOT)) {
+            const Nesting nesting(this);
             Node n;
             n.kind = NK::Not;
             n.a = parseNot();
@@ -778,6 +819,7 @@ private:
                 continue;
             }
             if (acceptWord(K_IN)) {
+                const Nesting nesting(this);
                 expectOp("(");
                 Node n;
                 n.negated = negated;
@@ -836,13 +878,16 @@ private:
     int parseUnary()
     {
         if (acceptOp("-")) {
+            const Nesting nesting(this);
             Node n;
             n.kind = NK::Neg;
             n.a = parseUnary();
             return add(n);
         }
-        if (acceptOp("+"))
+        if (acceptOp("+")) {
+            const Nesting nesting(this);
             return parseUnary();
+        }
         return parsePow();
     }
 
@@ -886,6 +931,7 @@ private:
             return add(n);
         case Tok::Op:
             if (isOp(t, "(")) {
+                const Nesting nesting(this);
                 ++m_i;
                 if (atSelectStart()) {
                     n.kind = NK::Subquery;
@@ -908,6 +954,7 @@ private:
         case Tok::Ident:
             if (isOp(peek(), "(")) {
                 if (isKw(t, K_EXISTS)) {
+                    const Nesting nesting(this);
                     m_i += 2;
                     n.kind = NK::Exists;
                     n.query = parseQuery();
@@ -961,6 +1008,7 @@ private:
 
     int parseCall()
     {
+        const Nesting nesting(this);
         Node n;
         n.kind = NK::Func;
         n.tok = int(m_i);
@@ -1040,7 +1088,7 @@ private:
             int h = hms[0].toInt(&ok1);
             const int mi = hms[1].toInt(&ok2);
             const int s = hms.size() == 3 ? hms[2].toInt(&ok3) : 0;
-            if (!ok1 || !ok2 || !ok3 || mi > 59 || s > 59)
+            if (!ok1 || !ok2 || !ok3 || h < 0 || mi < 0 || mi > 59 || s < 0 || s > 59)
                 bad();
             ++idx;
             if (idx < parts.size()) {
@@ -1057,7 +1105,7 @@ private:
                 bad();
             msec = ((h * 60 + mi) * 60 + s) * 1000;
         }
-        if (idx != parts.size() || m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999)
+        if (idx != parts.size() || y < 100 || y > 9999 || !QDate::isValid(y, m, d))
             bad();
         return jet::toJetDate(y, m, d, msec);
     }
@@ -1065,8 +1113,10 @@ private:
     const QString &m_src;
     std::vector<Token> m_toks;
     size_t m_i = 0;
+    int m_depth = 0;
     bool m_selectItem = false;
     std::vector<Node> m_nodes;
+    std::vector<int> m_heights; // of each node's subtree
     std::vector<int> m_args;
     std::vector<Core> m_cores;
     std::vector<Query> m_queries;
@@ -2120,17 +2170,17 @@ private:
         case Op::Div:
             m_out += u"(CAST("_s;
             emitValue(n.a, scope);
-            m_out += u" AS REAL) / "_s;
+            m_out += u" AS REAL) / jet_divisor("_s;
             emitValue(n.b, scope);
-            m_out += u')';
+            m_out += u"))"_s;
             return;
         case Op::IntDiv:
         case Op::Mod:
             m_out += u"(jet_cint("_s;
             emitValue(n.a, scope);
-            m_out += n.op == Op::Mod ? u") % jet_cint("_s : u") / jet_cint("_s;
+            m_out += n.op == Op::Mod ? u") % jet_divisor(jet_cint("_s : u") / jet_divisor(jet_cint("_s;
             emitValue(n.b, scope);
-            m_out += u"))"_s;
+            m_out += u")))"_s;
             return;
         case Op::Pow:
             m_out += u"jet_pow("_s;

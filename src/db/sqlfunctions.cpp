@@ -250,8 +250,8 @@ LikePattern compileLike(R r)
             t.kind = LikeToken::Digit;
         } else if (c == '[') {
             size_t close = i + 1;
-            // The first character of the list (after !) may be ] itself? Jet does not allow
-            // that; a ] always closes.
+            // The first ] closes the list, even right after [ or [!: Jet has no way to put ]
+            // inside a list.
             while (close < n && cps[close] != ']')
                 ++close;
             if (close >= n) {
@@ -704,6 +704,16 @@ void fnPow(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, std::pow(a, b));
 }
 
+// The right operand of /, \ and Mod: Jet stops the statement on a zero divisor where SQLite
+// would give null.
+void fnDivisor(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    double d;
+    if (numericArg(argv[0], &d) && d == 0)
+        return sqlite3_result_error(ctx, "Деление на ноль", -1);
+    sqlite3_result_value(ctx, argv[0]);
+}
+
 // Val: the number at the start of a text (blanks ignored), 0 when there is none.
 void fnVal(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
@@ -818,6 +828,7 @@ bool registerJetFunctions(sqlite3 *db, QString *error)
         {"jet_cint", 1, fnRoundEven, pure},
         {"jet_sgn", 1, fnSgn, pure},
         {"jet_pow", 2, fnPow, pure},
+        {"jet_divisor", 1, fnDivisor, pure},
         {"jet_val", 1, fnVal, pure},
         {"jet_instr", 2, fnInstr, pure},
         {"jet_instr", 3, fnInstr, pure},

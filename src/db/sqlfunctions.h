@@ -19,7 +19,7 @@ namespace lineo {
 // is a literal prefix followed by * (any other pattern gives bounds that exclude nothing).
 // Also the helpers that translated statements call: jet_ucase, jet_lcase, jet_concat (&),
 // jet_cstr, jet_right, jet_year/month/day/hour/minute/second, jet_int, jet_fix, jet_cint,
-// jet_sgn, jet_pow, jet_val, jet_instr, jet_now, jet_date and the aggregates jet_first, jet_last.
+// jet_sgn, jet_pow, jet_divisor (its argument, or the error "Деление на ноль" for zero), jet_val, jet_instr, jet_now, jet_date and the aggregates jet_first, jet_last.
 bool registerJetFunctions(sqlite3 *db, QString *error = nullptr);
 
 // The same folding, order and matching, for code that compares outside SQLite.

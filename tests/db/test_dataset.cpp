@@ -495,6 +495,14 @@ TEST_F(DatasetTest, ErrorsCarryAReadableText)
     EXPECT_FALSE(ds.isOpen());
     EXPECT_FALSE(message([&] { Dataset t(&m_db); t.openTable(u"Names01"_s, u"[Nope]"_s); }).isEmpty());
     EXPECT_FALSE(message([&] { Dataset t(&m_db); t.openTable(u"Names01"_s, {}, u"Nope >"_s); }).isEmpty());
+
+    // Nesting too deep for the translator or for SQLite's parser; a zero divisor.
+    for (int depth : {120, 60000}) {
+        ds.setSql(u"select "_s + u"- "_s.repeated(depth) + u"Name_ID from Names01"_s);
+        EXPECT_TRUE(message([&] { ds.open(); }).startsWith(u"Запрос слишком сложен"_s)) << depth;
+    }
+    ds.setSql(u"select Name_ID \\ (Name_ID - 1) from Names01"_s);
+    EXPECT_EQ(message([&] { ds.open(); }), u"Деление на ноль"_s);
 }
 
 TEST_F(DatasetTest, OpenDatasetKeepsItsCopyWhenTheDatabaseCloses)

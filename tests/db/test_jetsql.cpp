@@ -539,7 +539,60 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{u"select Name1 from Names01 where Birth_Date = #13/45/2000#"_s, u"Неверная дата"_s},
                       ErrorCase{u"select Name1 from Names01 union select Name1, Name2 from Names01"_s, u"UNION"_s},
                       ErrorCase{u"select Name1, Name2 from Names01 order by 3"_s, u"ORDER BY"_s},
-                      ErrorCase{u"select Sex, count(*) from Names01 group by 1"_s, u"GROUP BY"_s}));
+                      ErrorCase{u"select Sex, count(*) from Names01 group by 1"_s, u"GROUP BY"_s},
+                      ErrorCase{u"select Name1 from Names01 where Birth_Date = #2/30/2020#"_s, u"#2/30/2020#"_s},
+                      ErrorCase{u"select Name1 from Names01 where Birth_Date = #2021-02-29#"_s, u"#2021-02-29#"_s},
+                      ErrorCase{u"select Name1 from Names01 where Birth_Date = #4/31/2000 10:00#"_s, u"Неверная дата"_s},
+                      ErrorCase{u"select Name1 from Names01 where Birth_Date = #1/1/2000 10:-5#"_s, u"Неверная дата"_s},
+                      ErrorCase{u"select "_s + QString(5000, u'(') + u'1' + QString(5000, u')') + u" from Names01"_s,
+                                u"слишком сложен"_s},
+                      ErrorCase{u"select "_s + QString(60000, u'-') + u"1 from Names01"_s, u"слишком сложен"_s},
+                      ErrorCase{u"select Name1 from Names01 where "_s + u"not "_s.repeated(60000) + u"Sex = 1"_s,
+                                u"слишком сложен"_s},
+                      ErrorCase{u"select 1"_s + u" + 1"_s.repeated(60000) + u" from Names01"_s, u"слишком сложен"_s},
+                      ErrorCase{u"select Name1 from Names01 where Name_ID in "_s
+                                    + u"(select Name_ID from Names01 where Name_ID in "_s.repeated(300) + u"(1)"_s
+                                    + QString(300, u')'),
+                                u"слишком сложен"_s}));
+
+// Deep but reasonable statements still translate and run (SQLite's own parser stack takes
+// about 50 nested unary minus signs).
+TEST(JetSql, NestingBelowTheLimitRuns)
+{
+    PersonDb db;
+    for (const QString &sql : QStringList{u"select "_s + QString(90, u'(') + u"Name_ID"_s + QString(90, u')')
+                                   + u" from Names01 where Name_ID = 1"_s,
+                               u"select "_s + u"- "_s.repeated(40) + u"Name_ID from Names01 where Name_ID = 1"_s,
+                               u"select Name_ID"_s + u" + 0"_s.repeated(90) + u" from Names01 where Name_ID = 1"_s}) {
+        const PersonDb::Result r = db.jet(sql);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.left(200).toStdString();
+        EXPECT_EQ(r.rows.size(), 1);
+    }
+}
+
+TEST(JetSql, ValidDatesAndTimesAreAccepted)
+{
+    PersonDb db;
+    const PersonDb::Result r = db.jet(u"select #2/29/2000#, #2000-12-31 23:59:59#, #12:30 PM#, #1/31/99# from Names01 where Name_ID = 1"_s);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    const double noon30 = (12 * 60 + 30) / 1440.0;
+    EXPECT_EQ(r.rows, QStringList{u"%1|%2|%3|%4"_s.arg(day(2000, 2, 29)).arg(QString::number(day(2000, 12, 31) + 86399 / 86400.0, 'g', 15))
+                                      .arg(QString::number(noon30, 'g', 15)).arg(day(1999, 1, 31))});
+}
+
+TEST(JetSql, DivisionByZeroIsAnError)
+{
+    PersonDb db;
+    for (const char16_t *expr : {u"1 / 0", u"8 \\ 0", u"8 \\ 0.4", u"7 mod 0", u"Name_ID / (Name_ID - 1)", u"1 / '0'"}) {
+        const PersonDb::Result r = db.jet(u"select "_s + QStringView(expr) + u" from Names01 where Name_ID = 1"_s);
+        EXPECT_TRUE(r.error.startsWith(u"Деление на ноль"_s)) << QStringView(expr).toString().toStdString() << ": " << r.error.toStdString()
+                                                               << r.rows.join(u',').toStdString();
+    }
+    // A null divisor still gives null; other divisors divide.
+    const PersonDb::Result r = db.jet(u"select 1 / Null, 7 \\ Null, 7 mod Null, 9 / 2, 9 \\ 2, 9 mod 4 from Names01 where Name_ID = 1"_s);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.rows, QStringList{u"NULL|NULL|NULL|4.5|4|1"_s});
+}
 
 TEST(JetSql, ParameterOccurrencesAreNumberedInOrder)
 {
