@@ -220,10 +220,20 @@ struct LikeToken
     int rangeCount = 0;
 };
 
+// One member of a bracket list: a single character (lo == hi, lower-cased, matched as a literal)
+// or a range a-z. Jet takes a range in sort order, so its bounds and the tested character are
+// compared by primary weight (foldCp: case ignored, ё as е): [а-я] and [е-ж] hold ё.
+struct LikeRange
+{
+    char32_t lo;
+    char32_t hi;
+    bool range;
+};
+
 struct LikePattern
 {
     std::vector<LikeToken> tokens;
-    std::vector<std::pair<char32_t, char32_t>> ranges; // lower-cased bounds, inclusive
+    std::vector<LikeRange> ranges; // inclusive
 };
 
 // Jet patterns: * any run, ? one character, # one digit, [list] [!list] [a-z] one character of
@@ -272,11 +282,11 @@ LikePattern compileLike(R r)
                 while (j < close) {
                     const char32_t lo = lowerCp(cps[j]);
                     if (j + 2 < close && cps[j + 1] == '-') {
-                        const char32_t hi = lowerCp(cps[j + 2]);
-                        pat.ranges.emplace_back(lo, hi); // hi < lo: an empty range
+                        // hi < lo: an empty range
+                        pat.ranges.push_back({foldCp(cps[j]), foldCp(cps[j + 2]), true});
                         j += 3;
                     } else {
-                        pat.ranges.emplace_back(lo, lo);
+                        pat.ranges.push_back({lo, lo, false});
                         ++j;
                     }
                 }
@@ -303,10 +313,11 @@ inline bool tokenMatches(const LikePattern &pat, const LikeToken &t, char32_t c)
         return isDigitCp(c);
     case LikeToken::Class: {
         const char32_t l = lowerCp(c);
+        const char32_t f = l == 0x451 ? 0x435 : l; // foldCp(c)
         bool in = false;
         for (int k = 0; k < t.rangeCount && !in; ++k) {
-            const auto &rg = pat.ranges[size_t(t.rangeBegin + k)];
-            in = l >= rg.first && l <= rg.second;
+            const LikeRange &rg = pat.ranges[size_t(t.rangeBegin + k)];
+            in = rg.range ? f >= rg.lo && f <= rg.hi : l == rg.lo;
         }
         return in != t.negated;
     }

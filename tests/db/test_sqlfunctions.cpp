@@ -107,6 +107,17 @@ const LikeCase likeCases[] = {
     {u"abc", u"ab", false},
     {u"ab", u"abc", false},
     {u"Киевский и Новгородский", u"*новгород*", true},
+    // Ranges are taken in sort order, where ё sorts with е.
+    {u"ё", u"[а-я]", true},
+    {u"Ё", u"[а-я]", true},
+    {u"Ёсиф", u"[е-ж]*", true},
+    {u"ё", u"[е-е]", true},
+    {u"е", u"[ё-ё]", true},
+    {u"ё", u"[ж-я]", false},
+    {u"ё", u"[!а-я]", false},
+    {u"ё", u"[е]", false},   // a single character in a list is a literal: ё is not е
+    {u"ё", u"[ё]", true},
+    {u"Е", u"[ё]", false},
 };
 
 class LikeTest : public ::testing::TestWithParam<LikeCase>
