@@ -194,21 +194,59 @@ int compareStorage(const QVariant &a, const QVariant &b)
     }
 }
 
-// Equality as a key comparison: text compared to a number converts the text.
+// The one equality of storage values, used by locate, the master-detail filter and lookup
+// fields: null equals nothing; numbers are equal by value; texts as the JET collation has them
+// (case-insensitive, ё apart from е); a text compared with a number is read as a number; bytes
+// by their bytes. As keys: a value's own key, and for a text that reads as a number also the
+// key of that number. Two values are equal when their own keys are equal, or when one is a
+// number whose own key is the other's number key.
+struct EqualityKeys
+{
+    QString own;
+    QString number; // texts that read as a number
+};
+
+QString numberKey(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::LongLong)
+        return u"n"_s + QString::number(v.toLongLong());
+    const double d = v.toDouble();
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.2e18)
+        return u"n"_s + QString::number(qint64(d));
+    return u"d"_s + QString::number(d, 'g', 17);
+}
+
+EqualityKeys equalityKeys(const QVariant &v)
+{
+    EqualityKeys k;
+    if (v.isNull())
+        return k;
+    if (isNumber(v)) {
+        k.own = numberKey(v);
+    } else if (v.typeId() == QMetaType::QByteArray) {
+        k.own = u"b"_s + QString::fromLatin1(v.toByteArray().toHex());
+    } else {
+        const QString text = v.toString();
+        k.own = u"t"_s + jetEqualityKey(text);
+        bool ok = false;
+        const double d = text.trimmed().toDouble(&ok);
+        if (ok)
+            k.number = numberKey(QVariant(d));
+    }
+    return k;
+}
+
 bool equalStorage(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
         return false;
-    if (isNumber(a) != isNumber(b)) {
-        const QVariant &num = isNumber(a) ? a : b;
-        const QVariant &other = isNumber(a) ? b : a;
-        if (other.typeId() != QMetaType::QString)
-            return false;
-        bool ok = false;
-        const double d = other.toString().trimmed().toDouble(&ok);
-        return ok && d == num.toDouble();
-    }
-    return compareStorage(a, b) == 0;
+    if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+        return a.toLongLong() == b.toLongLong();
+    const EqualityKeys x = equalityKeys(a);
+    const EqualityKeys y = equalityKeys(b);
+    if (isNumber(a) != isNumber(b))
+        return isNumber(a) ? x.own == y.number : x.number == y.own;
+    return x.own == y.own;
 }
 
 void bindValue(sqlite3_stmt *s, int index, const QVariant &value)
@@ -780,7 +818,7 @@ void Dataset::selectStatementRows()
         if (lookup && !lookup->built)
             buildLookup(*lookup);
         for (size_t i = 0; i < count; ++i) {
-            const QVariant v = lookup ? lookup->values.value(lookupKey(m_store.cell(m_order[i], lookup->keyField)))
+            const QVariant v = lookup ? lookupValue(*lookup, m_store.cell(m_order[i], lookup->keyField))
                                       : m_store.cell(m_order[i], f);
             const int r = rankOf(v);
             key.rank[i] = uint8_t(r);
@@ -1157,7 +1195,7 @@ QVariant Dataset::rawAt(int row, int field) const
         const Lookup &l = m_lookups[size_t(field - m_columnCount)];
         if (!l.built)
             buildLookup(l);
-        return l.values.value(lookupKey(rawAt(row, l.keyField)));
+        return lookupValue(l, rawAt(row, l.keyField));
     }
     if (m_mode == Mode::Statement)
         return m_store.cell(m_order[size_t(row)], field);
@@ -1166,24 +1204,22 @@ QVariant Dataset::rawAt(int row, int field) const
     return storeRow < 0 ? QVariant() : rows.cell(size_t(storeRow), field);
 }
 
-QString Dataset::lookupKey(const QVariant &raw)
+// The value of the first source row whose key equals raw (equalStorage). The table holds each
+// source row under its own key and a text that reads as a number also under "x" + that number's
+// key, the entries a number looks up besides its own.
+QVariant Dataset::lookupValue(const Lookup &l, const QVariant &raw)
 {
     if (raw.isNull())
         return {};
-    switch (raw.typeId()) {
-    case QMetaType::LongLong:
-        return u"n"_s + QString::number(raw.toLongLong());
-    case QMetaType::Double: {
-        const double d = raw.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return u"n"_s + QString::number(qint64(d));
-        return u"d"_s + QString::number(d, 'g', 17);
-    }
-    case QMetaType::QByteArray:
-        return u"b"_s + QString::fromLatin1(raw.toByteArray().toHex());
-    default:
-        return u"t"_s + jetFold(raw.toString());
-    }
+    const EqualityKeys k = equalityKeys(raw);
+    const auto own = l.values.constFind(k.own);
+    const auto other = isNumber(raw) ? l.values.constFind(u"x"_s + k.own)
+                                     : (k.number.isEmpty() ? l.values.constEnd() : l.values.constFind(k.number));
+    if (own == l.values.constEnd())
+        return other == l.values.constEnd() ? QVariant() : other->second;
+    if (other == l.values.constEnd() || own->first < other->first)
+        return own->second;
+    return other->second;
 }
 
 void Dataset::buildLookup(const Lookup &l) const
@@ -1200,9 +1236,14 @@ void Dataset::buildLookup(const Lookup &l) const
     l.kind = src->field(rc).kind;
     const int n = src->recordCount();
     for (int r = 0; r < n; ++r) {
-        const QString key = lookupKey(src->rawAt(r, sk));
-        if (!key.isEmpty() && !l.values.contains(key))
-            l.values.insert(key, src->rawAt(r, rc));
+        const QVariant key = src->rawAt(r, sk);
+        if (key.isNull())
+            continue;
+        const EqualityKeys k = equalityKeys(key);
+        if (!l.values.contains(k.own))
+            l.values.insert(k.own, {r, src->rawAt(r, rc)});
+        if (!k.number.isEmpty() && !l.values.contains(u"x"_s + k.number))
+            l.values.insert(u"x"_s + k.number, {r, src->rawAt(r, rc)});
     }
 }
 

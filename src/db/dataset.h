@@ -198,7 +198,7 @@ private:
         int keyField = -1;                              // resolved at open
         mutable bool built = false;
         mutable FieldKind kind = FieldKind::Text;
-        mutable QHash<QString, QVariant> values;        // lookupKey -> storage value
+        mutable QHash<QString, std::pair<int, QVariant>> values; // equality key -> first source row, value
     };
     struct StmtDeleter { void operator()(sqlite3_stmt *s) const; };
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
@@ -230,7 +230,7 @@ private:
     void invalidateBlocks() const;
     qint64 rowidAt(int row) const;
     static QVariant typed(const QVariant &raw, FieldKind kind);
-    static QString lookupKey(const QVariant &raw);
+    static QVariant lookupValue(const Lookup &lookup, const QVariant &raw);
     std::vector<QVariant> paramValues(const std::vector<QString> &occurrences) const;
 
     QPointer<LineoDatabase> m_database;

@@ -865,6 +865,16 @@ bool registerJetFunctions(sqlite3 *db, QString *error)
     return true;
 }
 
+QString jetEqualityKey(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    Utf16Reader r = reader(text);
+    while (!r.atEnd())
+        appendUtf16(out, lowerCp(r.next()));
+    return out;
+}
+
 QString jetFold(const QString &text)
 {
     QString out;

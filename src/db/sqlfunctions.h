@@ -25,6 +25,9 @@ bool registerJetFunctions(sqlite3 *db, QString *error = nullptr);
 // The same folding, order and matching, for code that compares outside SQLite.
 QString jetFold(const QString &text);
 int jetCompare(const QString &a, const QString &b); // <0, 0, >0 as the JET collation
+// The equality of the JET collation as a key: jetCompare(a, b) == 0 exactly when the keys are
+// equal (the lower-case text; ё stays apart from е).
+QString jetEqualityKey(const QString &text);
 bool jetLike(const QString &text, const QString &pattern);
 // jet_fold's own computation on UTF-8 bytes (also malformed ones). It folds ASCII and the basic
 // Cyrillic letters byte by byte and everything else code point by code point; generalOnly

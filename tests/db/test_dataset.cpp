@@ -599,4 +599,45 @@ TEST_F(DatasetTest, InvalidDateParameterIsNull)
     }
 }
 
+// Lookup fields, locate and = share one equality: case-insensitive, Ё apart from Е, a text
+// that reads as a number equal to that number.
+TEST_F(DatasetTest, LookupAndLocateShareTheEqualityOfComparisons)
+{
+    const QString one = u" from Dynasty where Class_ID = 1"_s;
+    Dataset source(&m_db);
+    source.setSql(u"select 'ФЕДОР' as k, 1 as v"_s + one + u" union all select 'фЁдор', 2"_s + one
+                  + u" union all select '5', 3"_s + one + u" union all select 7, 4"_s + one
+                  + u" union all select 5, 5"_s + one);
+    source.open();
+    ASSERT_EQ(source.recordCount(), 5);
+
+    Dataset keys(&m_db);
+    keys.setSql(u"select 1 as n, 'Фёдор' as k"_s + one + u" union all select 2, 'федор'"_s + one
+                + u" union all select 3, 5"_s + one + u" union all select 4, ' 7 '"_s + one
+                + u" union all select 5, 'пётр'"_s + one + u" union all select 6, '5.0'"_s + one);
+    keys.addLookupField(u"v"_s, u"k"_s, &source, u"k"_s, u"v"_s);
+    keys.open();
+    EXPECT_EQ(column(keys, u"v"_s), (Texts{u"2"_s, u"1"_s, u"3"_s, u"4"_s, QString(), u"5"_s}));
+
+    struct Case { QVariant key; int v; };
+    for (const Case &c : {Case{u"Фёдор"_s, 2}, Case{u"федор"_s, 1}, Case{qint64(5), 3}, Case{u"7"_s, 4},
+                          Case{u"5.0"_s, 5}, Case{5.0, 3}}) {
+        ASSERT_TRUE(source.locate(u"k"_s, c.key)) << c.key.toString().toStdString();
+        EXPECT_EQ(source.asInteger(u"v"_s), c.v) << c.key.toString().toStdString();
+    }
+    EXPECT_FALSE(source.locate(u"k"_s, u"пётр"_s));
+
+    // The same rule as = in a statement and as a keyed locate on a table.
+    Dataset eq(&m_db);
+    eq.setSql(u"select Name_ID from Names01 where Name1 = 'ФЁДОР' or Name1 = 'петр'"_s);
+    eq.open();
+    EXPECT_EQ(ids(eq), (Ids{11}));
+    Dataset table(&m_db);
+    table.openTable(u"Names01"_s);
+    EXPECT_FALSE(table.locate(u"Name1"_s, u"Петр"_s));
+    EXPECT_TRUE(table.locate(u"Name1"_s, u"пЁтр"_s));
+    EXPECT_TRUE(table.locate(u"Name_ID"_s, u" 13"_s));
+    EXPECT_EQ(table.asText(u"Name1"_s), u"Пётр"_s);
+}
+
 } // namespace

@@ -284,6 +284,16 @@ TEST(SqlFunctions, CollationIsRussianOrderCaseInsensitive)
     }
 }
 
+TEST(SqlFunctions, EqualityKeyIsTheCollationsEquality)
+{
+    const QStringList texts = {u"Фёдор"_s, u"ФЁДОР"_s, u"федор"_s, u"Федор"_s, u"Анна-Мария"_s, u"аннамария"_s,
+                               u"АННА-МАРИЯ"_s, u"co-op"_s, u"coop"_s, u"Olga"_s, u"oLGA"_s, u""_s, u"5"_s, u" 5"_s};
+    for (const QString &a : texts)
+        for (const QString &b : texts)
+            EXPECT_EQ(jetEqualityKey(a) == jetEqualityKey(b), jetCompare(a, b) == 0)
+                << a.toStdString() << " / " << b.toStdString();
+}
+
 TEST(SqlFunctions, PrefixBoundsCoverExactlyTheFoldedPrefix)
 {
     const QString texts[] = {u"Рюрик"_s, u"рюрикович"_s, u"РЮС"_s, u"Рюр"_s, u"Рю"_s, u"Ёлка"_s, u"елка"_s,
