@@ -1634,6 +1634,26 @@ private:
         const bool savedAggregate = m_aggregate;
         m_aggregate = false;
 
+        if (c.topTok >= 0 && c.topPercent)
+            fail(u"TOP … PERCENT не поддерживается."_s);
+        // A part of a union keeps its own TOP: SQLite takes ORDER BY and LIMIT only at the end of
+        // the whole union, so such a part becomes a subquery.
+        const bool topPart = c.topTok >= 0 && (mode == Mode::Union || mode == Mode::UnionAll);
+        // TOP n with ORDER BY gives, as in Jet, every row that ties with the n-th on the ORDER BY
+        // keys: the rows are ranked by those keys in a subquery and the outer query keeps rank <= n,
+        // in the full order. (With DISTINCT the ranks would be taken before duplicates go, so
+        // there it stays a plain LIMIT.)
+        const bool ties = c.topTok >= 0 && !c.orderBy.empty() && !c.distinct;
+        if (topPart)
+            m_out += u"SELECT * FROM ("_s;
+        const qsizetype coreBegin = m_out.size();
+        auto outName = [&](size_t k) {
+            if (mode == Mode::UnionAll)
+                m_out += u"\"_"_s + QString::number(k + 1) + u'"';
+            else
+                appendQuoted(m_out, outs[k].name);
+        };
+
         m_out += c.distinct ? u"SELECT DISTINCT "_s : u"SELECT "_s;
         const bool collate = c.distinct || mode == Mode::Union;
         for (size_t k = 0; k < outs.size(); ++k) {
@@ -1641,10 +1661,10 @@ private:
                 m_out += u", "_s;
             emitOut(outs[k], scope, collate);
             m_out += u" AS "_s;
-            if (mode == Mode::UnionAll)
-                m_out += u"\"_"_s + QString::number(k + 1) + u'"';
+            if (ties)
+                m_out += u"\"__lineo_c"_s + QString::number(k + 1) + u'"';
             else
-                appendQuoted(m_out, outs[k].name);
+                outName(k);
         }
         const bool selectAggregate = m_aggregate;
         if (mode == Mode::UnionAll) {
@@ -1657,6 +1677,19 @@ private:
                 m_out += u')';
             }
             m_out += u" AS \"__lineo_r\""_s;
+        }
+        if (ties) {
+            m_out += u", rank() OVER (ORDER BY "_s;
+            for (size_t k = 0; k < c.orderBy.size(); ++k) {
+                if (k)
+                    m_out += u", "_s;
+                emitOrderExpr(c.orderBy[k].expr, scope, outs, true);
+                if (c.orderBy[k].desc)
+                    m_out += u" DESC"_s;
+            }
+            m_out += u") AS \"__lineo_t\", row_number() OVER (ORDER BY "_s;
+            emitOrderTerms(c, scope, outs, selectAggregate || (c.having >= 0 && c.groupBy.empty()), true);
+            m_out += u") AS \"__lineo_o\""_s;
         }
 
         if (!c.from.empty()) {
@@ -1690,18 +1723,34 @@ private:
         }
         const bool aggregate = selectAggregate || (c.having >= 0 && c.groupBy.empty());
 
-        if (mode == Mode::Single || (mode == Mode::Sub && c.topTok >= 0)) {
-            const qsizetype mark = m_out.size();
-            m_out += u" ORDER BY "_s;
-            if (!emitOrderTerms(c, scope, outs, aggregate, false))
-                m_out.truncate(mark);
+        if (ties) {
+            const QString inner = m_out.mid(coreBegin);
+            m_out.truncate(coreBegin);
+            m_out += u"SELECT "_s;
+            for (size_t k = 0; k < outs.size(); ++k) {
+                m_out += u"\"__lineo_c"_s + QString::number(k + 1) + u"\" AS "_s;
+                outName(k);
+                m_out += u", "_s;
+            }
+            if (mode == Mode::UnionAll)
+                m_out += u"\"__lineo_b\", \"__lineo_r\", "_s;
+            m_out.chop(2);
+            m_out += u" FROM ("_s + inner + u") WHERE \"__lineo_t\" <= "_s + tok(c.topTok).text
+                + u" ORDER BY \"__lineo_o\""_s;
+        } else {
+            if (mode == Mode::Single || c.topTok >= 0) {
+                const qsizetype mark = m_out.size();
+                m_out += u" ORDER BY "_s;
+                if (!emitOrderTerms(c, scope, outs, aggregate, false))
+                    m_out.truncate(mark);
+            }
+            if (c.topTok >= 0) {
+                m_out += u" LIMIT "_s;
+                m_out += tok(c.topTok).text;
+            }
         }
-        if (c.topTok >= 0 && mode != Mode::Union && mode != Mode::UnionAll) {
-            if (c.topPercent)
-                fail(u"TOP … PERCENT не поддерживается."_s);
-            m_out += u" LIMIT "_s;
-            m_out += tok(c.topTok).text;
-        }
+        if (topPart)
+            m_out += u')';
         m_aggregate = savedAggregate;
         const size_t count = outs.size();
         if (outsBack) {
