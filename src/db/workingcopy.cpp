@@ -116,6 +116,68 @@ bool prepareForQueries(sqlite3 *db, QString *why)
     return true;
 }
 
+// Attaches the side parts of the copy in `path` to its open main file and checks that each
+// belongs to the same build: a copy is whole only with all its files from one build.
+bool attachParts(sqlite3 *db, const QString &path, QString *why)
+{
+    QString value, build;
+    bool ok = false;
+    if (!WorkingCopyBuilder::readMeta(db, QStringLiteral("parts"), &value)
+        || !WorkingCopyBuilder::readMeta(db, QStringLiteral("build"), &build)) {
+        *why = QStringLiteral("meta parts missing");
+        return false;
+    }
+    const int parts = value.toInt(&ok);
+    if (!ok || parts < 0 || parts > WorkingCopyBuilder::MaxParts) {
+        *why = QStringLiteral("meta parts invalid");
+        return false;
+    }
+    for (int part = 1; part <= parts; ++part) {
+        const QString file = WorkingCopyBuilder::partPath(path, part);
+        if (!headerFitsFile(file, why)) {
+            *why = QStringLiteral("part %1: %2").arg(part).arg(*why);
+            return false;
+        }
+        const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS part%1").arg(part).toUtf8();
+        const QByteArray uri = (uriPath(file) + QStringLiteral("?mode=ro&immutable=1")).toUtf8();
+        sqlite3_stmt *attach = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &attach, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(attach, 1, uri.constData(), int(uri.size()), SQLITE_STATIC);
+            rc = sqlite3_step(attach);
+        }
+        sqlite3_finalize(attach);
+        if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+            *why = QStringLiteral("part %1: %2").arg(part).arg(QString::fromUtf8(sqlite3_errmsg(db)));
+            return false;
+        }
+        sqlite3_stmt *check = nullptr;
+        const QByteArray query = QStringLiteral("SELECT (SELECT value FROM part%1.__lineo_part WHERE key = 'build'), "
+                                                "(SELECT value FROM part%1.__lineo_part WHERE key = 'part')")
+                                     .arg(part)
+                                     .toUtf8();
+        bool same = false;
+        if (sqlite3_prepare_v2(db, query.constData(), -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW) {
+            same = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == build
+                && sqlite3_column_int(check, 1) == part && sqlite3_column_type(check, 1) != SQLITE_NULL;
+        }
+        sqlite3_finalize(check);
+        if (!same) {
+            *why = QStringLiteral("part %1 belongs to another build").arg(part);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Removes every file of the copy in `path`.
+void removeCopy(const QString &path)
+{
+    QFile::remove(path);
+    for (int part = 1; part <= WorkingCopyBuilder::MaxParts; ++part)
+        QFile::remove(WorkingCopyBuilder::partPath(path, part));
+}
+
 // Checks that a cache file is a complete copy of exactly this source, and reads its catalog.
 Connection openCache(const QString &path, const WorkingCopySource &source, SqlCatalog *catalog, QString *why)
 {
@@ -138,7 +200,7 @@ Connection openCache(const QString &path, const WorkingCopySource &source, SqlCa
             return {};
         }
     }
-    if (!WorkingCopyBuilder::readCatalog(db.get(), catalog, why))
+    if (!attachParts(db.get(), path, why) || !WorkingCopyBuilder::readCatalog(db.get(), catalog, why))
         return {};
     return db;
 }
@@ -200,6 +262,19 @@ bool isCopyName(const QString &name)
     return true;
 }
 
+// The name of a side part of a copy: the copy's name, a dot and the part number.
+bool isPartName(const QString &name, QString *copyName)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0 || dot + 1 == name.size() || !isCopyName(name.left(dot)))
+        return false;
+    for (qsizetype i = dot + 1; i < name.size(); ++i)
+        if (!name.at(i).isDigit() || name.at(i).unicode() > u'9')
+            return false;
+    *copyName = name.left(dot);
+    return true;
+}
+
 void markUsed(const QString &path)
 {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
@@ -224,8 +299,20 @@ bool sourceIsGone(const QString &copyPath)
 void pruneCache(const QString &folder, const QString &keep)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden);
     const qint64 now = qint64(::time(nullptr));
+    // Parts whose main file is gone (a build or a removal cut short), once they are not new:
+    // a build installs its parts just before its main file.
+    const QStringList partNames = dir.entryList({QStringLiteral("*.sqlite.*")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : partNames) {
+        QString copyName;
+        if (!isPartName(name, &copyName) || QFileInfo::exists(dir.filePath(copyName)))
+            continue;
+        struct stat st;
+        const QByteArray native = QFile::encodeName(dir.filePath(name));
+        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && now - qint64(st.st_mtim.tv_sec) >= InUseSeconds)
+            ::unlink(native.constData());
+    }
+    const QStringList names = dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden);
     for (const QString &name : names) {
         const QString path = dir.filePath(name);
         if (!isCopyName(name) || path == keep)
@@ -243,7 +330,7 @@ void pruneCache(const QString &folder, const QString &keep)
         struct stat again;
         if (::lstat(native.constData(), &again) == 0 && again.st_ino == st.st_ino
             && again.st_mtim.tv_sec == st.st_mtim.tv_sec && again.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
-            ::unlink(native.constData());
+            removeCopy(path);
     }
 }
 
@@ -289,7 +376,7 @@ void WorkingCopy::discardCache()
 {
     // Only the file this copy came from: a newer copy put there by another process stays.
     if (!m_cacheFile.isEmpty() && m_cacheInode != 0 && inodeOf(m_cacheFile) == m_cacheInode)
-        QFile::remove(m_cacheFile);
+        removeCopy(m_cacheFile);
 }
 
 std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QString &password,
@@ -338,7 +425,7 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
             return copy;
         }
         // Stale or damaged: never trusted, always rebuilt.
-        QFile::remove(cacheFile);
+        removeCopy(cacheFile);
     }
 
     // Import. The file is read twice around the import so that a copy of a file that changed
@@ -376,7 +463,7 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
         bool sourceFault = false;
         if (!WorkingCopyBuilder::build(*reader, buildPath, memory.get(), meta, &catalog, &lastError, &sourceFault)) {
             if (!buildPath.isEmpty())
-                QFile::remove(buildPath);
+                removeCopy(buildPath);
             if (sourceFault)
                 return fail(jet::OpenError::Corrupt, lastError);
             continue;
@@ -384,7 +471,7 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
         WorkingCopySource after;
         if (!after.probe(source.canonicalPath(), &why) || !(after == source)) {
             if (!buildPath.isEmpty())
-                QFile::remove(buildPath);
+                removeCopy(buildPath);
             return fail(jet::OpenError::Corrupt, QStringLiteral("the file changed while it was read"));
         }
 
@@ -400,17 +487,38 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
         }
         QString installed = buildPath;
         if (target == 0) {
-            if (::rename(QFile::encodeName(buildPath).constData(), QFile::encodeName(cacheFile).constData()) == 0)
+            // The parts first, the main file last: until it is in place, whatever main file
+            // is there names another build and is not taken together with the new parts.
+            auto move = [](const QString &from, const QString &to) {
+                return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+            };
+            int moved = 0;
+            bool ok = true;
+            for (int part = 1; part <= WorkingCopyBuilder::MaxParts && ok; ++part) {
+                const QString from = WorkingCopyBuilder::partPath(buildPath, part);
+                const QString to = WorkingCopyBuilder::partPath(cacheFile, part);
+                if (!QFileInfo::exists(from)) {
+                    QFile::remove(to); // a part of an older copy that had more
+                } else if ((ok = move(from, to))) {
+                    moved = part;
+                }
+            }
+            if (ok && move(buildPath, cacheFile)) {
                 installed = cacheFile;
+            } else {
+                // Used from the build file in this process only.
+                for (int part = 1; part <= moved; ++part)
+                    move(WorkingCopyBuilder::partPath(cacheFile, part), WorkingCopyBuilder::partPath(buildPath, part));
+            }
         }
         Connection db = openReadOnly(installed, &lastError);
-        if (db && !prepareForQueries(db.get(), &lastError))
+        if (db && (!prepareForQueries(db.get(), &lastError) || !attachParts(db.get(), installed, &lastError)))
             db.reset();
         if (installed != cacheFile)
-            QFile::remove(installed); // the open connection keeps the data; nothing is left behind
+            removeCopy(installed); // the open connection keeps the data; nothing is left behind
         if (!db) {
             if (installed == cacheFile)
-                QFile::remove(cacheFile);
+                removeCopy(cacheFile);
             continue;
         }
         copy->m_db = db.release();

@@ -32,7 +32,9 @@ public:
 
     // Folder of the cached copies (an XDG cache folder, never the program folder).
     static QString cacheFolder();
-    // The cache file that holds (or would hold) the copy of a Jet file.
+    // The cache file that holds (or would hold) the copy of a Jet file: its main file, with
+    // the person table; the other tables are in side parts beside it
+    // (WorkingCopyBuilder::partPath), attached on open.
     static QString cacheFileFor(const QString &mdbPath);
 
     // Whether this open used an existing cache (no import).

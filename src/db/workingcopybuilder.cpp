@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -532,15 +533,19 @@ bool analyze(sqlite3 *db, QString *error)
 struct SideJob
 {
     QString path;
+    int part = 0;
+    QString buildId;
     std::vector<TablePlan *> tables;
     qint64 weight = 0;
     QString error;
     bool ok = false;
 };
 
+// A side file stays a file of its own, attached to the main file on every open: it names the
+// build it belongs to, so that a set of files from different builds is never taken for a copy.
 void runSideJob(const jet::JetReader &reader, SideJob &job)
 {
-    // Readable by the user only, like the copy it becomes part of.
+    // Readable by the user only, like the main file.
     const int fd = ::open(QFile::encodeName(job.path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         job.error = QStringLiteral("%1: cannot create").arg(job.path);
@@ -561,7 +566,20 @@ void runSideJob(const jet::JetReader &reader, SideJob &job)
     for (TablePlan *plan : job.tables)
         if (!createIndexes(db.get(), *plan, &job.error))
             return;
-    job.ok = exec(db.get(), QStringLiteral("COMMIT"), &job.error);
+    if (!exec(db.get(), QStringLiteral("CREATE TABLE __lineo_part (key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID; "
+                                       "INSERT INTO __lineo_part VALUES ('build', '%1'), ('part', '%2')")
+                            .arg(job.buildId).arg(job.part), &job.error))
+        return;
+    job.ok = analyze(db.get(), &job.error) && exec(db.get(), QStringLiteral("COMMIT"), &job.error);
+    if (job.ok) {
+        Connection closing = std::move(db);
+        sqlite3 *raw = closing.release();
+        if (sqlite3_close(raw) != SQLITE_OK) {
+            job.error = sqliteError(raw, job.path);
+            sqlite3_close_v2(raw);
+            job.ok = false;
+        }
+    }
 }
 
 // One part of the rows of the heaviest table, inserted on its own thread into its own file:
@@ -605,30 +623,6 @@ bool appendSlice(sqlite3 *db, const SliceJob &job, QString *error)
     const bool ok = exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM slice.%1").arg(quoted(job.plan->def->name)), error);
     QString ignored;
     exec(db, QStringLiteral("DETACH DATABASE slice"), ok ? error : &ignored);
-    return ok;
-}
-
-// Moves the tables of a finished side file into the main file. With the same definition and
-// the same indexes on both sides, INSERT ... SELECT * copies the b-trees record by record in
-// their order (SQLite's transfer optimisation) instead of inserting and re-sorting.
-bool mergeSide(sqlite3 *db, const SideJob &job, QString *error)
-{
-    const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS side")
-                               .arg(QString(job.path).replace(u'\'', QStringLiteral("''")));
-    if (!exec(db, attach, error))
-        return false;
-    bool ok = exec(db, QStringLiteral("BEGIN"), error);
-    for (TablePlan *plan : job.tables) {
-        if (!ok)
-            break;
-        ok = exec(db, plan->createTable(), error) && createIndexes(db, *plan, error)
-            && exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM side.%1").arg(quoted(plan->def->name)), error);
-    }
-    ok = ok && exec(db, QStringLiteral("COMMIT"), error);
-    QString ignored;
-    if (!ok)
-        exec(db, QStringLiteral("ROLLBACK"), &ignored);
-    exec(db, QStringLiteral("DETACH DATABASE side"), ok ? error : &ignored);
     return ok;
 }
 
@@ -730,6 +724,11 @@ QString WorkingCopyBuilder::foldFingerprint()
     return fingerprint;
 }
 
+QString WorkingCopyBuilder::partPath(const QString &path, int part)
+{
+    return path + u'.' + QString::number(part);
+}
+
 bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path, sqlite3 *memoryDb,
                                const Meta &meta, SqlCatalog *catalog, QString *error, bool *sourceFault)
 {
@@ -765,18 +764,23 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
         return false;
     }
 
-    // The heaviest table is imported here, the others on side threads into side files.
+    // The heaviest table is imported here, the others on side threads into side files that
+    // stay files of their own (parts of the copy, attached on open): nothing is copied twice.
     std::vector<TablePlan *> order;
     for (TablePlan &p : plans)
         order.push_back(&p);
     std::stable_sort(order.begin(), order.end(), [](const TablePlan *a, const TablePlan *b) { return a->weight > b->weight; });
     std::vector<TablePlan *> local;
     std::vector<SideJob> sides;
+    const QString buildId = QString::number(QRandomGenerator::global()->generate64(), 16);
     if (!path.isEmpty() && order.size() > 1) {
-        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, 3);
+        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, MaxParts);
         sides.resize(size_t(std::min<qsizetype>(threads, qsizetype(order.size()) - 1)));
-        for (size_t i = 0; i < sides.size(); ++i)
-            sides[i].path = path + QStringLiteral(".side%1").arg(i);
+        for (size_t i = 0; i < sides.size(); ++i) {
+            sides[i].part = int(i) + 1;
+            sides[i].path = partPath(path, sides[i].part);
+            sides[i].buildId = buildId;
+        }
         local.push_back(order.front());
         for (size_t i = 1; i < order.size(); ++i) {
             auto lightest = std::min_element(sides.begin(), sides.end(), [](const SideJob &a, const SideJob &b) { return a.weight < b.weight; });
@@ -802,70 +806,33 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
         }
     }
 
-    // Workers report when they are done, so that the main connection takes in whatever is
-    // ready while the others still run: slices in their order, side files in any order.
+    // Slices report when they are done, so that the main connection takes each in as soon as
+    // it and those before it are ready.
     std::mutex doneMutex;
     std::condition_variable doneChanged;
-    std::vector<bool> done(slices.size() + sides.size(), false);
-    auto finished = [&](size_t worker) {
-        std::lock_guard lock(doneMutex);
-        done[worker] = true;
-        doneChanged.notify_all();
-    };
+    std::vector<bool> done(slices.size(), false);
     std::vector<std::thread> workers;
     for (size_t i = 0; i < slices.size(); ++i)
-        workers.emplace_back([&, i] { runSliceJob(reader, slices[i]); finished(i); });
+        workers.emplace_back([&, i] {
+            runSliceJob(reader, slices[i]);
+            std::lock_guard lock(doneMutex);
+            done[i] = true;
+            doneChanged.notify_all();
+        });
     for (size_t i = 0; i < sides.size(); ++i)
-        workers.emplace_back([&, i] { runSideJob(reader, sides[i]); finished(slices.size() + i); });
-    auto cleanup = [&] {
-        for (std::thread &w : workers)
-            if (w.joinable())
-                w.join();
-        for (const SideJob &job : sides)
-            QFile::remove(job.path);
-        for (const SliceJob &job : slices)
-            QFile::remove(job.path);
-    };
-    std::vector<bool> merged(sides.size(), false);
+        workers.emplace_back([&, i] { runSideJob(reader, sides[i]); });
     bool ok = true;
-    auto merge = [&](size_t i) {
-        workers[slices.size() + i].join();
-        if (ok && !sides[i].ok) {
-            *error = sides[i].error;
-            ok = false;
-        }
-        ok = ok && mergeSide(db, sides[i], error);
-        QFile::remove(sides[i].path);
-        merged[i] = true;
-    };
 
     if (!slices.empty()) {
         TablePlan &plan = *local.front();
         ok = exec(db, plan.createTable(), error);
         plan.rows = 0;
-        for (size_t next = 0; ok && next < slices.size();) {
-            size_t side = sides.size();
+        for (size_t next = 0; ok && next < slices.size(); ++next) {
             {
                 std::unique_lock lock(doneMutex);
-                doneChanged.wait(lock, [&] {
-                    if (done[next])
-                        return true;
-                    for (size_t i = 0; i < sides.size(); ++i)
-                        if (done[slices.size() + i] && !merged[i])
-                            return true;
-                    return false;
-                });
-                if (!done[next])
-                    for (size_t i = 0; i < sides.size() && side == sides.size(); ++i)
-                        if (done[slices.size() + i] && !merged[i])
-                            side = i;
+                doneChanged.wait(lock, [&] { return bool(done[next]); });
             }
-            if (side < sides.size()) {
-                merge(side);
-                continue;
-            }
-            workers[next].join();
-            SliceJob &job = slices[next++];
+            SliceJob &job = slices[next];
             plan.scanFailed = plan.scanFailed || job.scanFault;
             if (!job.ok) {
                 *error = job.error;
@@ -884,14 +851,23 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     ok = ok && prepareForIndexes(db, error);
     for (TablePlan *plan : local)
         ok = ok && createIndexes(db, *plan, error);
-    ok = ok && exec(db, QStringLiteral("COMMIT"), error);
-    for (size_t i = 0; i < sides.size(); ++i)
-        if (!merged[i])
-            merge(i);
-    ok = ok && exec(db, QStringLiteral("BEGIN"), error) && writeBookkeeping(db, plans, meta, error)
-        && analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
-    cleanup();
+    // The side threads have long finished on a big file; their row counts go into the catalog.
+    for (std::thread &w : workers)
+        w.join();
+    for (const SideJob &job : sides)
+        if (ok && !job.ok) {
+            *error = job.error;
+            ok = false;
+        }
+    WorkingCopyBuilder::Meta all = meta;
+    all.emplace_back(QStringLiteral("build"), buildId);
+    all.emplace_back(QStringLiteral("parts"), QString::number(sides.size()));
+    ok = ok && writeBookkeeping(db, plans, all, error) && analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
+    for (const SliceJob &job : slices)
+        QFile::remove(job.path);
     if (!ok) {
+        for (const SideJob &job : sides)
+            QFile::remove(job.path);
         for (const TablePlan &p : plans)
             *sourceFault = *sourceFault || p.scanFailed;
         return false;
@@ -905,6 +881,8 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
         if (sqlite3_close(raw) != SQLITE_OK) {
             *error = sqliteError(raw, path);
             sqlite3_close_v2(raw);
+            for (const SideJob &job : sides)
+                QFile::remove(job.path);
             return false;
         }
     }
@@ -914,7 +892,7 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
 bool WorkingCopyBuilder::readMeta(sqlite3 *db, const QString &key, QString *value)
 {
     QString error;
-    Statement s = prepare(db, QStringLiteral("SELECT value FROM __lineo WHERE key = ?1"), &error);
+    Statement s = prepare(db, QStringLiteral("SELECT value FROM main.__lineo WHERE key = ?1"), &error);
     if (!s)
         return false;
     const QByteArray k = key.toUtf8();
@@ -929,7 +907,7 @@ bool WorkingCopyBuilder::readMeta(sqlite3 *db, const QString &key, QString *valu
 WorkingCopyBuilder::Meta WorkingCopyBuilder::readAllMeta(sqlite3 *db, QString *error)
 {
     Meta out;
-    Statement s = prepare(db, QStringLiteral("SELECT key, value FROM __lineo ORDER BY key"), error);
+    Statement s = prepare(db, QStringLiteral("SELECT key, value FROM main.__lineo ORDER BY key"), error);
     if (!s)
         return out;
     int rc;
@@ -946,24 +924,44 @@ bool WorkingCopyBuilder::readCatalog(sqlite3 *db, SqlCatalog *catalog, QString *
     auto text = [](sqlite3_stmt *s, int i) {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, i)), sqlite3_column_bytes(s, i));
     };
-    // What the file really holds, to check the bookkeeping against.
+    // What the files really hold, to check the bookkeeping against: the main file and every
+    // attached part. A name held twice would resolve to whichever file comes first.
     QHash<QString, int> objects; // name -> 1 table, 2 index
     {
-        Statement s = prepare(db, QStringLiteral("SELECT type, name FROM sqlite_schema"), error);
-        if (!s)
+        std::vector<QString> schemas;
+        Statement list = prepare(db, QStringLiteral("PRAGMA database_list"), error);
+        if (!list)
             return false;
-        int rc;
-        while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
-            objects.insert(text(s.get(), 1), text(s.get(), 0) == QLatin1String("index") ? 2 : 1);
-        if (rc != SQLITE_DONE) {
-            *error = sqliteError(db, QStringLiteral("schema"));
-            return false;
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            schemas.push_back(text(list.get(), 1));
+        for (const QString &schema : schemas) {
+            if (schema == QLatin1String("temp"))
+                continue;
+            Statement s = prepare(db, QStringLiteral("SELECT type, name FROM %1.sqlite_schema "
+                                                     "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'").arg(quoted(schema)), error);
+            if (!s)
+                return false;
+            int rc;
+            while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+                const QString name = text(s.get(), 1);
+                if (name == QLatin1String("__lineo_part"))
+                    continue; // each part's own; read by schema name
+                if (objects.contains(name)) {
+                    *error = QStringLiteral("catalog: %1 is held twice").arg(name);
+                    return false;
+                }
+                objects.insert(name, text(s.get(), 0) == QLatin1String("index") ? 2 : 1);
+            }
+            if (rc != SQLITE_DONE) {
+                *error = sqliteError(db, QStringLiteral("schema"));
+                return false;
+            }
         }
     }
     std::vector<SqlTable> tables;
     {
         Statement s = prepare(db, QStringLiteral("SELECT ord, name, date_create, date_update, row_count "
-                                                 "FROM __lineo_tables ORDER BY ord"), error);
+                                                 "FROM main.__lineo_tables ORDER BY ord"), error);
         if (!s)
             return false;
         int rc;
@@ -990,7 +988,7 @@ bool WorkingCopyBuilder::readCatalog(sqlite3 *db, SqlCatalog *catalog, QString *
     }
     {
         Statement s = prepare(db, QStringLiteral("SELECT table_ord, ord, name, type, fold_indexed "
-                                                 "FROM __lineo_columns ORDER BY table_ord, ord"), error);
+                                                 "FROM main.__lineo_columns ORDER BY table_ord, ord"), error);
         if (!s)
             return false;
         int rc;

@@ -20,18 +20,26 @@ public:
     using Meta = std::vector<std::pair<QString, QString>>;
 
     // Version of the layout below; a cache written by another version is rebuilt.
-    static constexpr int FormatVersion = 3;
+    static constexpr int FormatVersion = 4;
+    // Most side files a copy has.
+    static constexpr int MaxParts = 3;
 
     // Builds the copy into the database file `path` (absent or empty), or into the
-    // open connection `memoryDb` when path is empty. Big tables are imported in parallel into
-    // side files next to path and moved in at the end. On success fills *catalog.
+    // open connection `memoryDb` when path is empty. All tables but the heaviest are imported
+    // in parallel into side files partPath(path, 1..n) that stay part of the copy: the main
+    // file's meta holds "parts" (n) and "build" (an id that each side file's __lineo_part
+    // repeats), and a reader attaches them. On success fills *catalog; on failure no side
+    // file is left.
     // *sourceFault tells whether a failure came from reading the Jet file (then another
     // target would fail the same way).
     static bool build(const jet::JetReader &reader, const QString &path, sqlite3 *memoryDb,
                       const Meta &meta, SqlCatalog *catalog, QString *error,
                       bool *sourceFault = nullptr);
 
-    // Reads the catalog written by build() back from an open copy. False when the bookkeeping
+    // The file of side part `part` (from 1) of the copy in `path`.
+    static QString partPath(const QString &path, int part);
+
+    // Reads the catalog written by build() back from an open copy, with its parts attached. False when the bookkeeping
     // is missing or inconsistent with the tables the file holds.
     static bool readCatalog(sqlite3 *db, SqlCatalog *catalog, QString *error);
     // Value of a key of the meta table; false when the table or the key is absent.

@@ -3,6 +3,7 @@
 #include "db/schema.h"
 #include "db/sqlfunctions.h"
 #include "db/workingcopy.h"
+#include "db/workingcopybuilder.h"
 #include "persongenerator.h"
 #include "support/oracle.h"
 
@@ -480,9 +481,16 @@ TEST_F(WorkingCopyTest, SecondOpenUsesTheCache)
     EXPECT_TRUE(second->fromCache());
     EXPECT_EQ(inodeOf(cacheFile), inode);
     expectCopyMatchesFile(*second, m_mdb);
-    // Only the cache file is left in the cache folder, readable by its owner only.
-    EXPECT_EQ(QDir(m_cache).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(cacheFile).fileName()});
-    EXPECT_EQ(QFileInfo(cacheFile).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    // Only the copy's files are left in the cache folder: the main file and its side parts,
+    // each readable by its owner only.
+    QStringList expected{QFileInfo(cacheFile).fileName()};
+    for (int part = 1; QFileInfo::exists(WorkingCopyBuilder::partPath(cacheFile, part)); ++part)
+        expected.push_back(QFileInfo(WorkingCopyBuilder::partPath(cacheFile, part)).fileName());
+    EXPECT_GT(expected.size(), 1);
+    EXPECT_EQ(QDir(m_cache).entryList(QDir::Files | QDir::Hidden), expected);
+    for (const QString &name : expected)
+        EXPECT_EQ(QFileInfo(QDir(m_cache).filePath(name)).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+            << name.toStdString();
 }
 
 TEST_F(WorkingCopyTest, ChangedSourceIsImportedAgain)
@@ -531,6 +539,28 @@ TEST_F(WorkingCopyTest, ChangedSourceIsImportedAgain)
     }
 }
 
+// The file of a copy (its main file or a side part) that holds a table.
+QString fileHolding(const QString &cacheFile, const char *table)
+{
+    for (int part = 0; part <= WorkingCopyBuilder::MaxParts; ++part) {
+        const QString file = part ? WorkingCopyBuilder::partPath(cacheFile, part) : cacheFile;
+        if (!QFileInfo::exists(file))
+            continue;
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt *s = nullptr;
+        sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_schema WHERE name = ?1", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, table, -1, SQLITE_STATIC);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+        if (found)
+            return file;
+    }
+    ADD_FAILURE() << "no file of the copy holds " << table;
+    return cacheFile;
+}
+
 TEST_F(WorkingCopyTest, DamagedCacheIsRebuilt)
 {
     auto sqlOn = [](const QString &file, const char *sql) {
@@ -542,34 +572,60 @@ TEST_F(WorkingCopyTest, DamagedCacheIsRebuilt)
         sqlite3_free(err);
         sqlite3_close(db);
     };
+    const QString part1 = u".1"_s;
+    // Damage of the main file, and of a side part (the file holding Spouses, or part 1).
+    using Damage = std::function<void(const QString &)>;
+    auto ofPart = [](Damage d) { return [d](const QString &f) { d(fileHolding(f, "Spouses")); }; };
+    const Damage truncatedToHalf = [](const QString &f) { QFile(f).resize(QFileInfo(f).size() / 2); };
+    const Damage truncatedToOnePage = [](const QString &f) { QFile(f).resize(4096); };
+    const Damage emptied = [](const QString &f) { QFile(f).resize(0); };
+    const Damage garbage = [](const QString &f) { writeBytes(f, QByteArray(200000, 'x')); };
+    const Damage headerOverwritten = [](const QString &f) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write(QByteArray(100, '\x5A'));
+    };
+    const Damage page2Overwritten = [](const QString &f) {
+        QFile file(f);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(4096);
+        file.write(QByteArray(4096, '\xA5'));
+    };
     const struct
     {
         const char *name;
-        std::function<void(const QString &)> damage;
+        Damage damage;
     } cases[] = {
-        {"truncated to half", [](const QString &f) { QFile(f).resize(QFileInfo(f).size() / 2); }},
-        {"truncated to one page", [](const QString &f) { QFile(f).resize(4096); }},
-        {"empty", [](const QString &f) { QFile(f).resize(0); }},
-        {"garbage", [](const QString &f) { writeBytes(f, QByteArray(200000, 'x')); }},
-        {"header overwritten", [](const QString &f) {
-             QFile file(f);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             file.write(QByteArray(100, '\x5A'));
-         }},
-        {"page 2 overwritten", [](const QString &f) {
-             QFile file(f);
-             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-             file.seek(4096);
-             file.write(QByteArray(4096, '\xA5'));
-         }},
+        {"truncated to half", truncatedToHalf},
+        {"truncated to one page", truncatedToOnePage},
+        {"empty", emptied},
+        {"garbage", garbage},
+        {"header overwritten", headerOverwritten},
+        {"page 2 overwritten", page2Overwritten},
         {"meta row missing", [&](const QString &f) { sqlOn(f, "DELETE FROM __lineo WHERE key = 'source.size'"); }},
         {"meta of another source", [&](const QString &f) { sqlOn(f, "UPDATE __lineo SET value = '1' WHERE key = 'source.inode'"); }},
         {"other format", [&](const QString &f) { sqlOn(f, "UPDATE __lineo SET value = '0' WHERE key = 'format'"); }},
         {"catalog table dropped", [&](const QString &f) { sqlOn(f, "DROP TABLE __lineo_columns"); }},
-        {"user table dropped", [&](const QString &f) { sqlOn(f, "DROP TABLE Spouses"); }},
+        {"user table dropped", [&](const QString &f) { sqlOn(fileHolding(f, "Spouses"), "DROP TABLE Spouses"); }},
         {"prefix index dropped", [&](const QString &f) { sqlOn(f, "DROP INDEX __lineo_fx_0_5"); }},
-        {"column renamed", [&](const QString &f) { sqlOn(f, "ALTER TABLE Titles RENAME COLUMN Title_Add TO X"); }},
+        {"code index dropped", [&](const QString &f) { sqlOn(fileHolding(f, "Titles"), "DROP INDEX __lineo_ix_8_0"); }},
+        {"column renamed", [&](const QString &f) { sqlOn(fileHolding(f, "Titles"), "ALTER TABLE Titles RENAME COLUMN Title_Add TO X"); }},
+        {"a table held twice", [&](const QString &f) { sqlOn(f, "CREATE TABLE Spouses (x)"); }},
         {"a directory instead", [](const QString &f) { QFile::remove(f); QDir().mkpath(f + QStringLiteral("/x")); }},
+        {"part truncated to half", ofPart(truncatedToHalf)},
+        {"part truncated to one page", ofPart(truncatedToOnePage)},
+        {"part empty", ofPart(emptied)},
+        {"part garbage", ofPart(garbage)},
+        {"part header overwritten", ofPart(headerOverwritten)},
+        {"part page 2 overwritten", ofPart(page2Overwritten)},
+        {"part missing", [=](const QString &f) { QFile::remove(f + part1); }},
+        {"part of another build", [&](const QString &f) { sqlOn(f + part1, "UPDATE __lineo_part SET value = 'x' WHERE key = 'build'"); }},
+        {"part under another number", [&](const QString &f) { sqlOn(f + part1, "UPDATE __lineo_part SET value = '2' WHERE key = 'part'"); }},
+        {"part without its tag", [&](const QString &f) { sqlOn(f + part1, "DROP TABLE __lineo_part"); }},
+        {"part count missing", [&](const QString &f) { sqlOn(f, "DELETE FROM __lineo WHERE key = 'parts'"); }},
+        {"part count too high", [&](const QString &f) { sqlOn(f, "UPDATE __lineo SET value = value + 1 WHERE key = 'parts'"); }},
+        {"a part's row count differs", [&](const QString &f) { sqlOn(fileHolding(f, "Spouses"), "DELETE FROM Spouses WHERE rowid = (SELECT max(rowid) FROM Spouses)"); }},
+        {"a part a directory instead", [=](const QString &f) { QFile::remove(f + part1); QDir().mkpath(f + part1 + QStringLiteral("/x")); }},
     };
     writePersons(m_mdb);
     for (const auto &c : cases) {
@@ -577,15 +633,17 @@ TEST_F(WorkingCopyTest, DamagedCacheIsRebuilt)
         auto first = open(m_mdb);
         ASSERT_TRUE(first);
         const QString cacheFile = first->cacheFile();
+        ASSERT_TRUE(QFileInfo::exists(cacheFile + part1));
         first.reset();
         c.damage(cacheFile);
         auto rebuilt = open(m_mdb);
-        if (QFileInfo(cacheFile).isDir()) {
+        const QString blocked = QFileInfo(cacheFile).isDir() ? cacheFile : QFileInfo(cacheFile + part1).isDir() ? cacheFile + part1 : QString();
+        if (!blocked.isEmpty()) {
             // A cache path that cannot be replaced still gives a working copy, held in this process.
             ASSERT_TRUE(rebuilt);
             EXPECT_TRUE(rebuilt->cacheFile().isEmpty());
             expectCopyMatchesFile(*rebuilt, m_mdb);
-            QDir(cacheFile).removeRecursively();
+            QDir(blocked).removeRecursively();
             continue;
         }
         ASSERT_TRUE(rebuilt);
@@ -700,6 +758,14 @@ TEST_F(WorkingCopyTest, OpenRemovesUnusedAndOrphanedCopies)
     const QString unreadable = QDir(m_cache).filePath(QStringLiteral("fedcba9876543210fedcba9876543210.sqlite"));
     writeBytes(unreadable, "not an SQLite file");
     setLastUse(unreadable, 10 * Day);
+    // Side parts whose main file is gone: removed once they are not new (a build installs its
+    // parts just before its main file).
+    const QString orphanOld = QDir(m_cache).filePath(QStringLiteral("00112233445566778899aabbccddeeff.sqlite.1"));
+    const QString orphanNew = QDir(m_cache).filePath(QStringLiteral("00112233445566778899aabbccddeeff.sqlite.2"));
+    writeBytes(orphanOld, "part");
+    setLastUse(orphanOld, 2 * Day);
+    writeBytes(orphanNew, "part");
+    setLastUse(orphanNew, Hour);
 
     // A first open (an import) cleans up; so does a warm open, which keeps its own copy even
     // when it was unused for long, and marks it used.
@@ -714,8 +780,13 @@ TEST_F(WorkingCopyTest, OpenRemovesUnusedAndOrphanedCopies)
         EXPECT_EQ(copy->fromCache(), warm);
         EXPECT_TRUE(QFileInfo::exists(own));
         EXPECT_GE(mtimeOf(own).tv_sec, ::time(nullptr) - 60);
-        for (size_t i = 0; i < std::size(cases); ++i)
+        for (size_t i = 0; i < std::size(cases); ++i) {
             EXPECT_EQ(QFileInfo::exists(copies[i]), cases[i].kept) << cases[i].name;
+            // A copy's parts go with it.
+            EXPECT_EQ(QFileInfo::exists(WorkingCopyBuilder::partPath(copies[i], 1)), cases[i].kept) << cases[i].name;
+        }
+        EXPECT_FALSE(QFileInfo::exists(orphanOld));
+        EXPECT_TRUE(QFileInfo::exists(orphanNew));
         for (const QString &name : foreign)
             EXPECT_TRUE(QFileInfo::exists(QDir(m_cache).filePath(name))) << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(unreadable));
