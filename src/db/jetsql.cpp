@@ -22,6 +22,8 @@
 //  - the row order is made fixed: without ORDER BY rows come in the stored order of the FROM
 //    tables (rowid keys), explicit ORDER BY gets those keys as tie-breakers, GROUP BY orders by
 //    its keys, DISTINCT and UNION by the result columns; every text key sorts with COLLATE JET;
+//    comma-joined tables whose rows need only that stored order are read first table outermost
+//    (CROSS JOIN) unless a term filters the later tables alone;
 //  - unnamed result expressions are named Expr1000, Expr1001, ... as Jet names them.
 
 using namespace Qt::StringLiterals;
@@ -1618,6 +1620,72 @@ private:
         collateKey(e, scope);
     }
 
+    // Whether comma-joined tables are to be read with the first one outermost (SQLite's CROSS
+    // JOIN). Without an order of its own the statement returns rows in the stored order of the
+    // first table, and reading that table in rowid order gives them so with no sort. SQLite's
+    // planner may still put a small table outside and reach the big one through a code index,
+    // then sort every row: with few dynasties the whole person list runs that way, because a
+    // sampled ANALYZE puts the rows per code far too low. The order is fixed only when nothing
+    // in the statement asks for another driver: no term of the WHERE that names later tables
+    // alone (a filter on them, such as a parameter on the second table of a self-join, makes
+    // them the better start) and no subquery, whose cost the rule cannot weigh.
+    bool drivenByFirstTable(const Core &c, const Scope &scope, bool aggregate) const
+    {
+        if (c.from.size() < 2 || !c.orderBy.empty() || !c.groupBy.empty() || c.distinct || aggregate
+            || c.having >= 0)
+            return false;
+        for (int f : c.from)
+            if (m_p.froms()[size_t(f)].join)
+                return false;
+        if (c.where < 0)
+            return true;
+        std::vector<int> terms;
+        conjunctTerms(c.where, terms);
+        for (int t : terms) {
+            TermRefs refs;
+            termRefs(t, scope, refs);
+            if (refs.subquery || (refs.later && !refs.first))
+                return false;
+        }
+        return true;
+    }
+
+    // The AND-terms of a condition (parentheses leave no node of their own).
+    void conjunctTerms(int e, std::vector<int> &terms) const
+    {
+        const Node &n = node(e);
+        if (n.kind == NK::Binary && n.op == Op::And) {
+            conjunctTerms(n.a, terms);
+            conjunctTerms(n.b, terms);
+            return;
+        }
+        terms.push_back(e);
+    }
+
+    struct TermRefs
+    {
+        bool first = false;    // names a column of the first FROM table
+        bool later = false;    // names a column of another table of this FROM
+        bool subquery = false;
+    };
+
+    void termRefs(int e, const Scope &scope, TermRefs &refs) const
+    {
+        const Node &n = node(e);
+        if (n.query >= 0)
+            refs.subquery = true;
+        if (n.kind == NK::Column) {
+            const Resolved r = resolve(n, scope, true);
+            if (r.src && !scope.sources.empty() && r.src >= &scope.sources.front() && r.src <= &scope.sources.back())
+                (r.src == &scope.sources.front() ? refs.first : refs.later) = true;
+        }
+        for (int child : {n.a, n.b, n.c})
+            if (child >= 0)
+                termRefs(child, scope, refs);
+        for (int k = 0; k < n.argCount; ++k)
+            termRefs(arg(n, k), scope, refs);
+    }
+
     size_t emitCore(int ci, const Scope *parent, Mode mode, int branch, std::vector<OutCol> *outsBack)
     {
         const Core &c = m_p.cores()[size_t(ci)];
@@ -1694,10 +1762,11 @@ private:
 
         if (!c.from.empty()) {
             m_out += u" FROM "_s;
+            const bool fixedOrder = mode == Mode::Single && drivenByFirstTable(c, scope, selectAggregate);
             size_t sourceIndex = 0;
             for (size_t k = 0; k < c.from.size(); ++k) {
                 if (k)
-                    m_out += u", "_s;
+                    m_out += fixedOrder ? u" CROSS JOIN "_s : u", "_s;
                 emitFrom(c.from[k], scope, sourceIndex);
             }
         }

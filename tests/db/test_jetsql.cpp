@@ -658,6 +658,189 @@ TEST(JetSql, PrefixLikeOnSurnameUsesTheFoldIndex)
     EXPECT_FALSE(anywhere.sql.contains("jet_prefix_lo")) << anywhere.sql.toStdString();
 }
 
+// The working copy's indexes on code and link columns, and statistics as its sampled ANALYZE
+// leaves them on a big file with few dynasties: a million persons in fifty dynasties, where the
+// sample of the Dinasty index sees a single value and puts the rows per dynasty at 2001.
+void useBigFileStatistics(PersonDb &db)
+{
+    struct Stat
+    {
+        const char16_t *table, *column, *stat; // column null: the stat is on the fold index named
+        const char16_t *index = nullptr;
+    };
+    const Stat stats[] = {
+        {u"Names01", u"Name_ID", u"1000000 1"},       {u"Names01", u"Father_ID", u"1000000 2001"},
+        {u"Names01", u"Mother_ID", u"1000000 6"},     {u"Names01", u"Dinasty", u"1000000 2001"},
+        {u"Names01", nullptr, u"1000000 2001", u"fold_Surname"},
+        {u"Names01", nullptr, u"1000000 2001", u"fold_Name2"},
+        {u"Names01", nullptr, u"1000000 2001", u"fold_Name1"},
+        {u"Names01", nullptr, u"1000000 1001", u"fold_NickName"},
+        {u"Names01", nullptr, u"1000000 2001", u"fold_Origin"},
+        {u"Names01", nullptr, u"1000000 2001", u"fold_Death_reason"},
+        {u"Names01", nullptr, u"1000000 2001", u"fold_Geo_Name"},
+        {u"Dynasty", u"Class_ID", u"50 1"},           {u"Spouses", u"Own_ID", u"450000 2"},
+        {u"Spouses", u"Spouse_ID", u"450000 1"},      {u"Titles", u"Name_ID", u"330000 2"},
+        {u"Titles", u"Title_ID", u"330000 2001"},     {u"Events", u"Event_ID", u"520000 1"},
+        {u"Events", u"Name_ID_1", u"520000 2"},       {u"Events", u"Event_Type", u"520000 2001"},
+        {u"Events", u"Place_ID", u"520000 667"},      {u"ClassEvents", u"ID", u"10 1"},
+        {u"Names_AddInfo", u"Name_ID", u"58000 1"},   {u"BirthPlace", u"Name_ID", u"220000 1"},
+        {u"Classifiers", u"Class_Type", u"53 14"},
+    };
+    for (const Stat &st : stats)
+        if (st.column)
+            db.exec(u"CREATE INDEX IF NOT EXISTS \"ix_%1%2\" ON \"%1\"(\"%2\")"_s.arg(QStringView(st.table), QStringView(st.column)));
+    db.exec(u"ANALYZE"_s);
+    db.exec(u"DELETE FROM sqlite_stat1"_s);
+    for (const Stat &st : stats) {
+        const QString index = st.index ? QString::fromUtf16(st.index) : u"ix_"_s + QStringView(st.table) + QStringView(st.column);
+        db.exec(u"INSERT INTO sqlite_stat1 VALUES ('%1', '%2', '%3')"_s.arg(QStringView(st.table), index, QStringView(st.stat)));
+    }
+    db.exec(u"ANALYZE sqlite_schema"_s); // the planner rereads the statistics
+}
+
+QString planOf(PersonDb &db, const QByteArray &sql, const QVariantList &values)
+{
+    const PersonDb::Result r = db.run("EXPLAIN QUERY PLAN " + sql, values);
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    QStringList lines;
+    for (const QString &row : r.rows)
+        lines << row.section(u'|', 3); // the detail column
+    return lines.join(u'\n');
+}
+
+struct PlanCase
+{
+    const char *what;
+    QString jet;
+    std::map<QString, QVariant> params;
+    bool fixedOrder;        // the comma join is written as CROSS JOIN
+    QString firstStep;      // the plan's first line
+    QStringList steps = {}; // further lines the plan holds
+    QStringList never = {}; // texts the plan must not hold
+};
+
+const QString titleSearch = QString(searchBase).replace(u"FROM Names01, Dynasty"_s, u"FROM Names01, Dynasty, Titles "_s)
+    + u"and (Names01.Name_id = Titles.Name_id and Titles.Title_id = 2) "_s;
+
+std::vector<PlanCase> planCases()
+{
+    const QString noSort = u"TEMP B-TREE"_s;
+    return {
+        {"all persons: Names01 in stored order, dynasty by its code", searchBase, {}, true, u"SCAN Names01"_s,
+         {u"SEARCH Dynasty USING INDEX ix_DynastyClass_ID (Class_ID=?)"_s}, {noSort, u"SCAN Dynasty"_s}},
+        {"surname prefix: the fold index, then the dynasty", searchBase + u"and (Names01.Surname LIKE :Surname) "_s,
+         {{u"Surname"_s, u"рюр*"_s}}, true, u"SEARCH Names01 USING INDEX fold_Surname (<expr>>? AND <expr><?)"_s,
+         {u"SEARCH Dynasty USING INDEX ix_DynastyClass_ID (Class_ID=?)"_s}, {u"SCAN"_s}},
+        {"siblings: the person first", siblings, {{u"name_id"_s, 3}}, false,
+         u"SEARCH n2 USING INDEX ix_Names01Name_ID (Name_ID=?)"_s,
+         {u"SEARCH n1 USING INDEX ix_Names01Father_ID (Father_ID=?)"_s, u"SEARCH n1 USING INDEX ix_Names01Mother_ID (Mother_ID=?)"_s},
+         {u"SCAN"_s}},
+        {"spouses: the marriages first", spouses, {{u"Spouse"_s, 5}}, false, u"MULTI-INDEX OR"_s,
+         {u"SEARCH s1 USING INDEX ix_SpousesSpouse_ID (Spouse_ID=?)"_s, u"SEARCH s1 USING INDEX ix_SpousesOwn_ID (Own_ID=?)"_s,
+          u"SEARCH n1 USING INDEX ix_Names01Name_ID (Name_ID=?)"_s},
+         {u"SCAN"_s}},
+        {"title kind: the titles first", titleSearch, {}, false, u"SEARCH Titles USING INDEX ix_TitlesTitle_ID (Title_ID=?)"_s,
+         {u"SEARCH Names01 USING INDEX ix_Names01Name_ID (Name_ID=?)"_s, u"SEARCH Dynasty USING INDEX ix_DynastyClass_ID (Class_ID=?)"_s},
+         {u"SCAN Names01"_s}},
+        {"children", u"select name1, birth_year, name_id\nfrom names01\nwhere (father_id = :Father) or (mother_id = :Mother)"_s,
+         {{u"Father"_s, 3}, {u"Mother"_s, -1}}, false, u"MULTI-INDEX OR"_s,
+         {u"SEARCH Names01 USING INDEX ix_Names01Father_ID (Father_ID=?)"_s}, {u"SCAN Names01"_s}},
+        {"cousins: each part from the parents", cousins,
+         {{u"id"_s, 5}, {u"father"_s, 1}, {u"mother"_s, -1}, {u"idm"_s, 7}, {u"fatherm"_s, -1}, {u"motherm"_s, -1}}, false,
+         u"CO-ROUTINE (subquery-4)"_s, {u"SEARCH n1 USING INDEX ix_Names01Father_ID (Father_ID=?)"_s, u"SEARCH n2 USING INDEX ix_Names01Mother_ID (Mother_ID=?)"_s},
+         {u"SCAN n1"_s, u"SCAN n2"_s}},
+    };
+}
+
+class JetSqlPlan : public ::testing::TestWithParam<PlanCase>
+{
+};
+
+// On a big file the search over all persons reads Names01 in stored order with no sort; the
+// statements whose filters sit on a later table keep their index lookups; rows are the same as
+// with SQLite's own join order.
+TEST_P(JetSqlPlan, UsesTheIndexesOfABigFile)
+{
+    const PlanCase &c = GetParam();
+    PersonDb db;
+    useBigFileStatistics(db);
+    const std::vector<QString> names = JetSql::parameterOccurrences(c.jet);
+    auto valueOf = [&](const QString &name) {
+        const auto it = c.params.find(name);
+        return it == c.params.end() ? QVariant() : it->second;
+    };
+    const TranslatedSql t = JetSql::translate(c.jet, db.catalog(), [&](int k) { return valueOf(names[size_t(k)]); });
+    QVariantList values;
+    for (const QString &n : t.occurrences)
+        values << valueOf(n);
+    EXPECT_EQ(t.sql.contains(" CROSS JOIN "), c.fixedOrder) << t.sql.toStdString();
+
+    const QString plan = planOf(db, t.sql, values);
+    EXPECT_EQ(plan.section(u'\n', 0, 0).toStdString(), c.firstStep.toStdString()) << plan.toStdString();
+    for (const QString &step : c.steps)
+        EXPECT_TRUE(plan.split(u'\n').contains(step)) << step.toStdString() << " in\n" << plan.toStdString();
+    for (const QString &text : c.never)
+        EXPECT_FALSE(plan.contains(text)) << text.toStdString() << " in\n" << plan.toStdString();
+
+    QByteArray free = t.sql;
+    free.replace(" CROSS JOIN ", ", ");
+    const PersonDb::Result fixed = db.run(t.sql, values);
+    const PersonDb::Result own = db.run(free, values);
+    ASSERT_TRUE(fixed.error.isEmpty() && own.error.isEmpty()) << fixed.error.toStdString() << own.error.toStdString();
+    EXPECT_FALSE(fixed.rows.isEmpty());
+    EXPECT_EQ(fixed.rows, own.rows);
+    if (c.fixedOrder && c.what == planCases().front().what) {
+        // What the fixed order prevents: left to itself, SQLite starts from the small table and
+        // sorts every person afterwards.
+        const QString ownPlan = planOf(db, free, values);
+        EXPECT_TRUE(ownPlan.startsWith(u"SCAN Dynasty"_s) && ownPlan.contains(u"TEMP B-TREE"_s)) << ownPlan.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, JetSqlPlan, ::testing::ValuesIn(planCases()),
+                         [](const ::testing::TestParamInfo<PlanCase> &info) { return "case" + std::to_string(info.index); });
+
+// The join order is fixed only for a plain comma join that needs nothing but the stored order
+// and whose filters are on the first table.
+TEST(JetSql, JoinOrderIsFixedOnlyWhereTheFirstTableDrives)
+{
+    PersonDb db;
+    const struct
+    {
+        QString jet;
+        bool fixed;
+    } cases[] = {
+        {searchBase, true},
+        {searchBase + u"and (Names01.Dinasty = 1) and ((Names01.Sex = 1) or (Dynasty.Short_Value = 'x'))"_s, true},
+        {u"select top 3 n.Name1, d.Short_Value from Names01 n, Dynasty d where n.Dinasty = d.Class_ID"_s, true},
+        {u"select n.Name1, d.Short_Value from Names01 n, Dynasty d where n.Dinasty = d.Class_ID and :p = 1"_s, true},
+        {u"select n.Name1, d.Short_Value from Names01 n, Dynasty d"_s, true},
+        {searchBase + u"and (Dynasty.Short_Value = 'Рюриковичи')"_s, false},
+        {searchBase + u"and ((Dynasty.Class_ID = 1) and (Names01.Sex = 1))"_s, false},
+        {searchBase + u"order by Names01.Name1"_s, false},
+        {u"select distinct Dynasty.Short_Value from Names01, Dynasty where Names01.Dinasty = Dynasty.Class_ID"_s, false},
+        {u"select Dynasty.Short_Value, count(*) from Names01, Dynasty where Names01.Dinasty = Dynasty.Class_ID group by Dynasty.Short_Value"_s, false},
+        {u"select count(*) from Names01, Dynasty where Names01.Dinasty = Dynasty.Class_ID"_s, false},
+        {searchBase + u"and Names01.Name_ID in (select Own_ID from Spouses)"_s, false},
+        {searchBase + u"union select Names01.Name_ID, Names01.Surname, Names01.Name1, Names01.Name2, Names01.Nickname, Names01.Origin, "
+                      "Dynasty.Short_Value, Names01.Birth_year, Names01.Death_year, Names01.Dinasty, Names01.sex, Names01.PrD "
+                      "FROM Names01, Dynasty WHERE (Names01.dinasty = Dynasty.Class_ID)"_s,
+         false},
+        {u"select n.Name1, t.Title_Add from (Names01 n INNER JOIN Titles t ON t.Name_ID = n.Name_ID), Dynasty d where n.Dinasty = d.Class_ID"_s,
+         false},
+        {u"select Name1 from Names01 where Name_ID in (select n.Father_ID from Names01 n, Dynasty d where n.Dinasty = d.Class_ID)"_s, false},
+    };
+    for (const auto &c : cases) {
+        const TranslatedSql t = JetSql::translate(c.jet, db.catalog());
+        EXPECT_EQ(t.sql.contains(" CROSS JOIN "), c.fixed) << c.jet.toStdString() << "\n" << t.sql.toStdString();
+        QVariantList values;
+        for (size_t k = 0; k < t.occurrences.size(); ++k)
+            values << 1;
+        const PersonDb::Result r = db.run(t.sql, values);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << "\n" << t.sql.toStdString();
+    }
+}
+
 TEST(JetSql, PrefixFormStaysExactWhenRebound)
 {
     // Translated for a prefix, then bound to a pattern with a leading wildcard: same rows as plain LIKE.
