@@ -7,6 +7,7 @@
 // $LINEO_BENCH_DIR (default: the system's temporary folder) and kept for later runs.
 #include "db/jetsql.h"
 #include "db/workingcopy.h"
+#include "db/workingcopybuilder.h"
 #include "persongenerator.h"
 
 #include <QDir>
@@ -157,7 +158,12 @@ void BM_WarmOpen(benchmark::State &state)
         }
         benchmark::DoNotOptimize(copy->handle());
     }
-    state.counters["cache_MB"] = double(QFile(WorkingCopy::cacheFileFor(personFile())).size()) / (1 << 20);
+    // The main file and its side parts.
+    const QString main = WorkingCopy::cacheFileFor(personFile());
+    qint64 bytes = QFile(main).size();
+    for (int part = 1; QFile::exists(WorkingCopyBuilder::partPath(main, part)); ++part)
+        bytes += QFile(WorkingCopyBuilder::partPath(main, part)).size();
+    state.counters["cache_MB"] = double(bytes) / (1 << 20);
 }
 
 // The search window's statement shape: a surname prefix typed by the user, as a parameter.
