@@ -543,18 +543,23 @@ struct SideJob
     bool ok = false;
 };
 
+// An empty database file readable by the user only, like the main file, opened for the build.
+Connection createPrivateFile(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("%1: cannot create").arg(path);
+        return {};
+    }
+    ::close(fd);
+    return openForWriting(path, error);
+}
+
 // A side file stays a file of its own, attached to the main file on every open: it names the
 // build it belongs to, so that a set of files from different builds is never taken for a copy.
 void runSideJob(const jet::JetReader &reader, SideJob &job)
 {
-    // Readable by the user only, like the main file.
-    const int fd = ::open(QFile::encodeName(job.path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        job.error = QStringLiteral("%1: cannot create").arg(job.path);
-        return;
-    }
-    ::close(fd);
-    Connection db = openForWriting(job.path, &job.error);
+    Connection db = createPrivateFile(job.path, &job.error);
     if (!db)
         return;
     if (!exec(db.get(), QStringLiteral("BEGIN"), &job.error))
@@ -600,13 +605,7 @@ struct SliceJob
 
 void runSliceJob(const jet::JetReader &reader, SliceJob &job)
 {
-    const int fd = ::open(QFile::encodeName(job.path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        job.error = QStringLiteral("%1: cannot create").arg(job.path);
-        return;
-    }
-    ::close(fd);
-    Connection db = openForWriting(job.path, &job.error);
+    Connection db = createPrivateFile(job.path, &job.error);
     if (!db)
         return;
     job.ok = exec(db.get(), QStringLiteral("BEGIN"), &job.error) && exec(db.get(), job.plan->createTable(), &job.error)
