@@ -1,0 +1,31 @@
+#pragma once
+// Reads the rich text that Windows rich-edit controls store (RTF 1.x as such controls
+// write it) into a QTextDocument: code pages (\ansicpg, \fcharset, \'hh escapes, \uN with
+// its fallback skipped by \ucN), font and colour tables, bold, italic, underline, strike,
+// font size, colour and highlight, paragraphs with alignment and indents, \line and \tab.
+// Unknown control words are ignored and unknown destinations ({\* ...} and the known
+// non-text destinations) are skipped. Bounded on any input: nesting depth, table sizes and
+// the length of control words and numbers are limited.
+//
+// Bytes that do not start with "{\rtf" are plain text in the Windows Cyrillic code page
+// (cp1251), as a rich-edit control reads them.
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+namespace lineo {
+
+class RtfReader
+{
+public:
+    // Replaces the document's content. Never fails: damaged or truncated input yields the
+    // text read up to the damage.
+    static void read(const QByteArray &bytes, QTextDocument &document);
+
+    // The same text without formatting (paragraphs separated by "\n").
+    static QString plainText(const QByteArray &bytes);
+};
+
+} // namespace lineo
