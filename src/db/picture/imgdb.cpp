@@ -1,0 +1,131 @@
+#include "imgdb.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo::ImgDB {
+
+namespace {
+
+MessageHandler &handler()
+{
+    static MessageHandler h;
+    return h;
+}
+
+void showFormatMessage()
+{
+    const QString text = formatMessage();
+    if (handler()) {
+        handler()(text);
+        return;
+    }
+    const QByteArray b = text.toUtf8() + '\n';
+    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+}
+
+// Reads exactly four bytes at a position; an empty result when fewer are there.
+QByteArray fourBytesAt(QIODevice &stream, qint64 pos)
+{
+    if (!stream.seek(pos))
+        return {};
+    QByteArray b = stream.read(4);
+    return b.size() == 4 ? b : QByteArray();
+}
+
+QImage decodeRaster(const QByteArray &bytes, const char *format)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(int(MaxImageBytes / (1024 * 1024)));
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && qint64(claimed.width()) * claimed.height() * 4 > MaxImageBytes)
+        return {};
+    return reader.read();
+}
+
+} // namespace
+
+QString formatMessage()
+{
+    return u"Неправильный формат картинки !"_s;
+}
+
+void setMessageHandler(MessageHandler h)
+{
+    handler() = std::move(h);
+}
+
+Kind ImgKindOfStream(QIODevice &stream)
+{
+    const qint64 p = stream.pos();
+    Kind kind = Kind::Bitmap;
+    const QByteArray marker = fourBytesAt(stream, p + 6);
+    if (!marker.isEmpty()) {
+        const QByteArray upper = marker.toUpper();   // ASCII letters only
+        if (upper == "JFIF" || upper == "EXIF")
+            kind = Kind::Jpeg;
+    }
+    if (fourBytesAt(stream, p) == QByteArray("\xD7\xCD\xC6\x9A", 4))
+        kind = Kind::Metafile;
+    stream.seek(p);
+    return kind;
+}
+
+bool LoadImgFromStream(QIODevice &stream, Picture &picture)
+{
+    const Kind kind = ImgKindOfStream(stream);
+    const QByteArray bytes = stream.readAll();
+    Picture decoded;
+    switch (kind) {
+    case Kind::Metafile: {
+        WmfPlayer player;
+        if (player.load(bytes))
+            decoded = Picture::fromMetafile(player);
+        break;
+    }
+    case Kind::Jpeg:
+        decoded = Picture::fromImage(kind, decodeRaster(bytes, "jpeg"));
+        break;
+    case Kind::Bitmap:
+    case Kind::None:
+        decoded = Picture::fromImage(Kind::Bitmap, decodeRaster(bytes, "bmp"));
+        break;
+    }
+    if (decoded.isNull())
+        return false;
+    picture = decoded;
+    return true;
+}
+
+Picture decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Picture p;
+    LoadImgFromStream(buffer, p);
+    return p;
+}
+
+bool LoadImgFromField(Picture &picture, const QVariant &field)
+{
+    if (field.isNull())
+        return false;
+    QBuffer stream;
+    stream.setData(field.toByteArray());
+    stream.open(QIODevice::ReadOnly);
+    if (!LoadImgFromStream(stream, picture))
+        showFormatMessage();
+    return true;
+}
+
+} // namespace lineo::ImgDB
