@@ -8,10 +8,18 @@ namespace lineo {
 
 namespace {
 
+// A column the row lacks reads as empty.
 int yearOf(const Dataset &row, const QString &column)
 {
+    if (row.fieldIndex(column) < 0)
+        return 0;
     const qint64 y = row.asInteger(column);
     return y > 0 && y <= 32767 ? int(y) : 0;
+}
+
+QDate dateOf(const Dataset &row, const QString &column)
+{
+    return row.fieldIndex(column) < 0 ? QDate() : row.asDate(column);
 }
 
 QString yearText(int year)
@@ -25,13 +33,13 @@ LifeDates LifeDates::fromRow(const Dataset &row)
 {
     LifeDates d;
     d.birthYear = yearOf(row, u"Birth_Year"_s);
-    d.birthDate = row.asDate(u"Birth_Date"_s);
+    d.birthDate = dateOf(row, u"Birth_Date"_s);
     d.birthBeforeYear = yearOf(row, u"Birth_Before_Year"_s);
-    d.birthBeforeDate = row.asDate(u"Birth_Before_Date"_s);
+    d.birthBeforeDate = dateOf(row, u"Birth_Before_Date"_s);
     d.deathYear = yearOf(row, u"Death_Year"_s);
-    d.deathDate = row.asDate(u"Death_Date"_s);
+    d.deathDate = dateOf(row, u"Death_Date"_s);
     d.deathBeforeYear = yearOf(row, u"Death_Before_Year"_s);
-    d.deathBeforeDate = row.asDate(u"Death_Before_Date"_s);
+    d.deathBeforeDate = dateOf(row, u"Death_Before_Date"_s);
     return d;
 }
 
