@@ -3,11 +3,16 @@
 //   lineo-cli info   [--db PATH]
 //   lineo-cli tables [--db PATH] [--columns]
 //   lineo-cli query  [--db PATH] [--param NAME=VALUE]... [--text NAME=VALUE]... [--json] "STATEMENT"
+//   lineo-cli picture [--db PATH] --person CODE [--index K] OUT.png
+//   lineo-cli note   [--db PATH] --person CODE [--html]
 //
 // The database defaults to Lineo.mdb in the working directory, as in the program; the
 // password is the deployment setting. Query output is tab-separated with a header line
 // (dates yyyy-mm-dd[Thh:mm:ss], yes/no true/false, bytes base64, null empty; tab, line
 // breaks and backslash in text written as \t \n \r \\), or JSON with --json.
+
+#include "cliio.h"
+#include "materialcommands.h"
 
 #include "db/dataset.h"
 #include "db/deploymentsettings.h"
@@ -15,7 +20,7 @@
 #include "db/lineodatabase.h"
 #include "db/workingcopy.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,19 +35,7 @@ using lineo::Dataset;
 
 namespace {
 
-enum ExitCode { Ok = 0, Usage = 1, NoDatabase = 2, Failed = 3 };
-
-void writeOut(const QString &text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stdout);
-}
-
-void writeErr(const QString &text)
-{
-    const QByteArray b = text.toUtf8();
-    std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
-}
+using namespace lineo::cli;
 
 QString usage()
 {
@@ -50,8 +43,12 @@ QString usage()
            "  lineo-cli info   [--db ФАЙЛ]\n"
            "  lineo-cli tables [--db ФАЙЛ] [--columns]\n"
            "  lineo-cli query  [--db ФАЙЛ] [--param ИМЯ=ЗНАЧЕНИЕ]... [--text ИМЯ=ЗНАЧЕНИЕ]... [--json] \"ЗАПРОС\"\n"
+           "  lineo-cli picture [--db ФАЙЛ] --person КОД [--index K] ФАЙЛ.png\n"
+           "  lineo-cli note   [--db ФАЙЛ] --person КОД [--html]\n"
            "ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
-           "(гггг-мм-дд или дд.мм.гггг) или текст; --text всегда передаёт текст.\n"_s;
+           "(гггг-мм-дд или дд.мм.гггг) или текст; --text всегда передаёт текст.\n"
+           "picture записывает K-ю картинку персоны (по умолчанию первую) в порядке карточки\n"
+           "как PNG; note выводит примечание персоны текстом или, с --html, как HTML.\n"_s;
 }
 
 struct Param
@@ -66,6 +63,9 @@ struct Options
     QString db = u"Lineo.mdb"_s;
     bool json = false;
     bool columns = false;
+    bool html = false;
+    std::optional<qint64> person;
+    int index = 1;
     std::vector<Param> params;
     QStringList positional;
 };
@@ -139,6 +139,20 @@ QString parseArguments(const QStringList &args, Options *o)
             o->json = true;
         } else if (a == u"--columns"_s) {
             o->columns = true;
+        } else if (a == u"--html"_s) {
+            o->html = true;
+        } else if (a == u"--person"_s || a == u"--index"_s) {
+            QString v;
+            bool ok = false;
+            const qint64 n = takeValue(&v) ? v.toLongLong(&ok) : 0;
+            if (!ok)
+                return u"После %1 нужно целое число"_s.arg(a);
+            if (a == u"--person"_s)
+                o->person = n;
+            else if (n < 1 || n > 1000000)
+                return u"Номер картинки должен быть от 1: %1"_s.arg(v);
+            else
+                o->index = int(n);
         } else if (a == u"--param"_s || a == u"--text"_s) {
             QString spec;
             if (!takeValue(&spec))
@@ -363,7 +377,10 @@ int runQuery(lineo::LineoDatabase &db, const Options &o)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Pictures and notes lay out text, which needs a GUI application; it never needs a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     Options o;
     const QString error = parseArguments(app.arguments().mid(1), &o);
     if (!error.isEmpty()) {
@@ -374,11 +391,21 @@ int main(int argc, char *argv[])
         writeOut(usage());
         return Ok;
     }
-    if (o.command != u"info"_s && o.command != u"tables"_s && o.command != u"query"_s) {
+    static const QStringList commands = {u"info"_s, u"tables"_s, u"query"_s, u"picture"_s, u"note"_s};
+    if (!commands.contains(o.command)) {
         writeErr((o.command.isEmpty() ? QString() : u"Неизвестная команда: %1\n"_s.arg(o.command)) + usage());
         return Usage;
     }
-    if (o.command != u"query"_s && !o.positional.isEmpty()) {
+    const bool material = o.command == u"picture"_s || o.command == u"note"_s;
+    if (material && !o.person) {
+        writeErr(u"Не указан код персоны (--person)\n"_s + usage());
+        return Usage;
+    }
+    if (o.command == u"picture"_s && o.positional.size() != 1) {
+        writeErr(u"Нужен ровно один файл для картинки\n"_s + usage());
+        return Usage;
+    }
+    if (o.command != u"query"_s && o.command != u"picture"_s && !o.positional.isEmpty()) {
         writeErr(u"Лишние аргументы: %1\n"_s.arg(o.positional.join(u' ')) + usage());
         return Usage;
     }
@@ -391,6 +418,10 @@ int main(int argc, char *argv[])
             return runInfo(db);
         if (o.command == u"tables"_s)
             return runTables(db, o);
+        if (o.command == u"picture"_s)
+            return runPicture(db, *o.person, o.index, o.positional.first());
+        if (o.command == u"note"_s)
+            return runNote(db, *o.person, o.html);
         return runQuery(db, o);
     } catch (const lineo::SqlError &e) {
         writeErr(e.message() + u'\n');
