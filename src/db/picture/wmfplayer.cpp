@@ -1,1 +1,1268 @@
 #include "wmfplayer.h"
+
+#include "db/text/codepage.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRegion>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <variant>
+#include <vector>
+
+namespace lineo {
+
+namespace {
+
+constexpr quint32 PlaceableKey = 0x9AC6CDD7;
+constexpr int PlaceableSize = 22;
+constexpr int HeaderWords = 9;
+constexpr int MaxRecords = 1000000;
+constexpr int MaxObjects = 65535;
+constexpr int MaxSavedStates = 1024;
+// Points, characters and pixels drawn by one play(); a file past it stops drawing.
+constexpr qint64 WorkBudget = 8000000;
+constexpr int MaxBitmapSide = 16384;
+constexpr qint64 MaxBitmapPixels = qint64(1) << 26;
+constexpr qint64 MaxPatternPixels = 256 * 256;
+constexpr int MaxClipRects = 4096;
+constexpr qreal MaxFontPixels = 16384;
+
+enum Record : quint16 {
+    RecEof = 0x0000, RecSaveDC = 0x001E, RecRealizePalette = 0x0035, RecSetPalEntries = 0x0037,
+    RecSetBkMode = 0x0102, RecSetMapMode = 0x0103, RecSetRop2 = 0x0104, RecSetRelAbs = 0x0105,
+    RecSetPolyFillMode = 0x0106, RecSetStretchBltMode = 0x0107, RecSetTextCharExtra = 0x0108,
+    RecRestoreDC = 0x0127, RecInvertRegion = 0x012A, RecPaintRegion = 0x012B,
+    RecSelectClipRegion = 0x012C, RecSelectObject = 0x012D, RecSetTextAlign = 0x012E,
+    RecResizePalette = 0x0139, RecDibCreatePatternBrush = 0x0142, RecSetLayout = 0x0149,
+    RecDeleteObject = 0x01F0, RecCreatePatternBrush = 0x01F9,
+    RecSetBkColor = 0x0201, RecSetTextColor = 0x0209, RecSetTextJustification = 0x020A,
+    RecSetWindowOrg = 0x020B, RecSetWindowExt = 0x020C, RecSetViewportOrg = 0x020D,
+    RecSetViewportExt = 0x020E, RecOffsetWindowOrg = 0x020F, RecOffsetViewportOrg = 0x0211,
+    RecLineTo = 0x0213, RecMoveTo = 0x0214, RecOffsetClipRgn = 0x0220, RecFillRegion = 0x0228,
+    RecSetMapperFlags = 0x0231, RecSelectPalette = 0x0234,
+    RecCreatePenIndirect = 0x02FA, RecCreateFontIndirect = 0x02FB, RecCreateBrushIndirect = 0x02FC,
+    RecPolygon = 0x0324, RecPolyline = 0x0325,
+    RecScaleWindowExt = 0x0410, RecScaleViewportExt = 0x0412, RecExcludeClipRect = 0x0415,
+    RecIntersectClipRect = 0x0416, RecEllipse = 0x0418, RecFloodFill = 0x0419,
+    RecFrameRegion = 0x0429, RecAnimatePalette = 0x0436, RecRectangle = 0x041B,
+    RecSetPixel = 0x041F, RecTextOut = 0x0521, RecPolyPolygon = 0x0538, RecExtFloodFill = 0x0548,
+    RecRoundRect = 0x061C, RecPatBlt = 0x061D, RecEscape = 0x0626, RecCreateRegion = 0x06FF,
+    RecArc = 0x0817, RecPie = 0x081A, RecChord = 0x0830, RecBitBlt = 0x0922, RecDibBitBlt = 0x0940,
+    RecExtTextOut = 0x0A32, RecStretchBlt = 0x0B23, RecDibStretchBlt = 0x0B41,
+    RecSetDibToDev = 0x0D33, RecStretchDib = 0x0F43, RecCreatePalette = 0x00F7,
+};
+
+struct RecordRef
+{
+    qsizetype offset;   // of the parameters
+    qsizetype bytes;    // parameter bytes
+    quint16 function;
+};
+
+struct ParsedFile
+{
+    QByteArray bytes;
+    QRect bounds;
+    int unitsPerInch = 1440;
+    int objectCount = 0;
+    std::vector<RecordRef> records;
+};
+
+} // namespace
+
+struct WmfPlayer::Data : ParsedFile {};
+
+namespace {
+
+// Little-endian reader over a record's parameters; reads past the end give 0 and clear ok.
+class Params
+{
+public:
+    Params(const char *data, qsizetype size) : m_data(reinterpret_cast<const uchar *>(data)), m_size(size) {}
+    qsizetype size() const { return m_size; }
+    const char *at(qsizetype pos) const { return reinterpret_cast<const char *>(m_data) + pos; }
+    bool has(qsizetype pos, qsizetype count) const { return pos >= 0 && count >= 0 && pos + count <= m_size; }
+    quint16 u16(qsizetype pos) const
+    {
+        if (!has(pos, 2))
+            return 0;
+        return quint16(m_data[pos] | (m_data[pos + 1] << 8));
+    }
+    qint16 s16(qsizetype pos) const { return qint16(u16(pos)); }
+    quint32 u32(qsizetype pos) const { return quint32(u16(pos)) | (quint32(u16(pos + 2)) << 16); }
+    qint32 s32(qsizetype pos) const { return qint32(u32(pos)); }
+    quint8 u8(qsizetype pos) const { return has(pos, 1) ? m_data[pos] : 0; }
+    QRgb color(qsizetype pos) const { return qRgb(u8(pos), u8(pos + 1), u8(pos + 2)); }
+
+private:
+    const uchar *m_data;
+    qsizetype m_size;
+};
+
+struct PenObj
+{
+    int style = 0;
+    int width = 0;
+    QRgb color = qRgb(0, 0, 0);
+};
+
+struct BrushObj
+{
+    int style = 0;      // BS_SOLID, BS_NULL, BS_HATCHED, or pattern
+    QRgb color = qRgb(255, 255, 255);
+    int hatch = 0;
+    QImage pattern;
+};
+
+struct FontObj
+{
+    int height = 0;
+    int width = 0;
+    int escapement = 0;
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeout = false;
+    int charset = 1;
+    int pitchAndFamily = 0;
+    QString face;
+};
+
+struct NoObj {};    // a free slot
+struct OtherObj {}; // palettes, regions, bitmap brushes: kept only for their slot
+using Object = std::variant<NoObj, OtherObj, PenObj, BrushObj, FontObj>;
+
+struct DcState
+{
+    PenObj pen;
+    BrushObj brush;
+    FontObj font;
+    QRgb textColor = qRgb(0, 0, 0);
+    QRgb bkColor = qRgb(255, 255, 255);
+    bool bkOpaque = true;
+    int textAlign = 0;
+    bool winding = false;
+    int rop2 = 13; // R2_COPYPEN
+    int mapMode = 8;
+    QPointF windowOrg, windowExt, viewportOrg, viewportExt;
+    QPointF position;
+    bool clipped = false;
+    QRegion clip; // in target device pixels
+};
+
+// GDI's dash patterns of cosmetic pens, in pen widths.
+QList<qreal> dashPattern(int style)
+{
+    switch (style) {
+    case 1: return {6, 2};
+    case 2: return {1, 1};
+    case 3: return {3, 2, 1, 2};
+    case 4: return {3, 1, 1, 1, 1, 1};
+    default: return {};
+    }
+}
+
+// Windows faces of such pictures and the installed faces that stand for them (metric
+// compatible where there is one, and all with Cyrillic).
+QStringList fontFamilies(const FontObj &font)
+{
+    const QString face = font.face.trimmed();
+    const QString lower = face.toLower();
+    QStringList families;
+    auto has = [&](const char *name) { return lower.contains(QLatin1String(name)); };
+    if (has("times") || has("georgia") || has("garamond") || has("book antiqua") || has("palatino"))
+        families << QStringLiteral("Liberation Serif") << QStringLiteral("DejaVu Serif");
+    else if (has("courier") || has("consolas") || has("lucida console") || has("fixedsys"))
+        families << QStringLiteral("Liberation Mono") << QStringLiteral("DejaVu Sans Mono");
+    else if (has("arial") || has("helvetica") || has("ms sans serif") || has("tahoma")
+             || has("verdana") || has("system"))
+        families << QStringLiteral("Liberation Sans") << QStringLiteral("DejaVu Sans");
+    else if (!face.isEmpty())
+        families << face;
+    switch (font.pitchAndFamily & 0xF0) {
+    case 0x10: families << QStringLiteral("DejaVu Serif"); break;       // FF_ROMAN
+    case 0x30: families << QStringLiteral("DejaVu Sans Mono"); break;   // FF_MODERN
+    default: break;
+    }
+    families << QStringLiteral("DejaVu Sans");
+    families.removeDuplicates();
+    return families;
+}
+
+QFont::StyleHint styleHint(int pitchAndFamily)
+{
+    switch (pitchAndFamily & 0xF0) {
+    case 0x10: return QFont::Serif;
+    case 0x20: return QFont::SansSerif;
+    case 0x30: return QFont::TypeWriter;
+    case 0x40: return QFont::Cursive;
+    case 0x50: return QFont::Decorative;
+    default: return QFont::AnyStyle;
+    }
+}
+
+// The code page of a font's character set. DEFAULT_CHARSET and unknown sets read as
+// cp1251: the pictures come from Russian systems, whose default code page it is.
+int codePageOf(int charset)
+{
+    return CodePage::forCharset(charset, CodePage::Cyrillic);
+}
+
+QString decodeText(const FontObj &font, const char *bytes, qsizetype count)
+{
+    const int codePage = codePageOf(font.charset);
+    if (codePage == 0) { // symbol font: bytes are glyph indexes, Symbol's private-use mapping
+        QString out;
+        out.reserve(count);
+        for (qsizetype i = 0; i < count; ++i)
+            out.append(QChar(char16_t(0xF000 | uchar(bytes[i]))));
+        return out;
+    }
+    return CodePage::decode(codePage, QByteArrayView(bytes, count));
+}
+
+// A device-independent bitmap (BITMAPINFOHEADER or BITMAPCOREHEADER, palette, bits) as an
+// image, top row first. Null when the header is unknown or the bits do not fit.
+QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
+{
+    const quint32 headerSize = p.u32(pos);
+    qint64 width = 0, height = 0;
+    int bpp = 0;
+    quint32 compression = 0, colorsUsed = 0;
+    bool core = false;
+    if (headerSize == 12) {
+        core = true;
+        width = p.u16(pos + 4);
+        height = p.s16(pos + 6);
+        bpp = p.u16(pos + 10);
+    } else if (headerSize >= 40 && headerSize <= 256) {
+        width = p.s32(pos + 4);
+        height = p.s32(pos + 8);
+        bpp = p.u16(pos + 14);
+        compression = p.u32(pos + 16);
+        colorsUsed = p.u32(pos + 32);
+    } else {
+        return {};
+    }
+    if (!p.has(pos, headerSize))
+        return {};
+    const bool topDown = height < 0;
+    height = std::abs(height);
+    if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide
+        || width * height > MaxBitmapPixels)
+        return {};
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return {};
+    const bool rle = compression == 1 || compression == 2;
+    if (compression > 3 || (compression == 3 && bpp != 16 && bpp != 32)
+        || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4))
+        return {};
+
+    qsizetype cursor = pos + headerSize;
+    quint32 masks[3] = {0, 0, 0};
+    if (compression == 3) {
+        if (headerSize == 40) {
+            if (!p.has(cursor, 12))
+                return {};
+            cursor += 12;
+        }
+        for (int i = 0; i < 3; ++i)
+            masks[i] = p.u32(pos + 40 + 4 * i);
+    } else if (bpp == 16) {
+        masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+    }
+
+    QList<QRgb> palette;
+    if (bpp <= 8) {
+        qint64 entries = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bpp);
+        entries = std::min<qint64>(entries, 256);
+        const int entrySize = paletteIndexes ? 2 : (core ? 3 : 4);
+        if (!p.has(cursor, entries * entrySize))
+            return {};
+        for (qint64 i = 0; i < entries; ++i) {
+            const qsizetype e = cursor + i * entrySize;
+            if (paletteIndexes) { // indexes into a logical palette we do not keep: gray ramp
+                const int v = p.u16(e) & 0xFF;
+                palette.append(qRgb(v, v, v));
+            } else {
+                palette.append(qRgb(p.u8(e + 2), p.u8(e + 1), p.u8(e)));
+            }
+        }
+        cursor += entries * entrySize;
+        while (palette.size() < (1 << bpp))
+            palette.append(qRgb(0, 0, 0));
+    }
+
+    const qint64 stride = ((width * bpp + 31) / 32) * 4;
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull())
+        return {};
+    auto rowOf = [&](qint64 fileRow) { return int(topDown ? fileRow : height - 1 - fileRow); };
+
+    if (rle) {
+        image.fill(palette.value(0));
+        qint64 x = 0, row = 0;
+        qsizetype at = cursor;
+        auto put = [&](int index) {
+            if (x < width && row < height)
+                reinterpret_cast<QRgb *>(image.scanLine(rowOf(row)))[x] = palette.value(index);
+            ++x;
+        };
+        while (p.has(at, 2) && row < height) {
+            const int count = p.u8(at), value = p.u8(at + 1);
+            at += 2;
+            if (count > 0) {
+                for (int i = 0; i < count; ++i)
+                    put(bpp == 8 ? value : ((i % 2) ? (value & 0x0F) : (value >> 4)));
+            } else if (value == 0) {
+                x = 0;
+                ++row;
+            } else if (value == 1) {
+                break;
+            } else if (value == 2) {
+                x += p.u8(at);
+                row += p.u8(at + 1);
+                at += 2;
+            } else {
+                const qsizetype bytes = bpp == 8 ? value : (value + 1) / 2;
+                if (!p.has(at, bytes))
+                    break;
+                for (int i = 0; i < value; ++i) {
+                    const int b = p.u8(at + (bpp == 8 ? i : i / 2));
+                    put(bpp == 8 ? b : ((i % 2) ? (b & 0x0F) : (b >> 4)));
+                }
+                at += (bytes + 1) & ~qsizetype(1);
+            }
+        }
+        return image;
+    }
+
+    if (!p.has(cursor, stride * height))
+        return {};
+    auto maskShift = [](quint32 mask, quint32 value) -> int {
+        if (!mask)
+            return 0;
+        int shift = 0;
+        while (!(mask & 1)) { mask >>= 1; ++shift; }
+        const quint32 v = (value >> shift) & mask;
+        return mask ? int(v * 255 / mask) : 0;
+    };
+    for (qint64 r = 0; r < height; ++r) {
+        const uchar *src = reinterpret_cast<const uchar *>(p.at(cursor + r * stride));
+        QRgb *dst = reinterpret_cast<QRgb *>(image.scanLine(rowOf(r)));
+        for (qint64 x = 0; x < width; ++x) {
+            switch (bpp) {
+            case 1: dst[x] = palette[(src[x / 8] >> (7 - x % 8)) & 1]; break;
+            case 4: dst[x] = palette[(x % 2) ? (src[x / 2] & 0x0F) : (src[x / 2] >> 4)]; break;
+            case 8: dst[x] = palette[src[x]]; break;
+            case 16: {
+                const quint32 v = quint32(src[2 * x] | (src[2 * x + 1] << 8));
+                dst[x] = qRgb(maskShift(masks[0], v), maskShift(masks[1], v), maskShift(masks[2], v));
+                break;
+            }
+            case 24: dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]); break;
+            case 32: {
+                const quint32 v = quint32(src[4 * x]) | (quint32(src[4 * x + 1]) << 8)
+                                  | (quint32(src[4 * x + 2]) << 16) | (quint32(src[4 * x + 3]) << 24);
+                if (compression == 3)
+                    dst[x] = qRgb(maskShift(masks[0], v), maskShift(masks[1], v), maskShift(masks[2], v));
+                else
+                    dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
+                break;
+            }
+            }
+        }
+    }
+    return image;
+}
+
+// One play(): the device context, the object table and the painter.
+class Playback
+{
+public:
+    Playback(const ParsedFile &data, QPainter &painter, const QRectF &target)
+        : m_data(data), m_painter(painter)
+    {
+        m_deviceBase = painter.worldTransform();
+        m_baseClipped = painter.hasClipping();
+        if (m_baseClipped)
+            m_baseClip = painter.clipRegion();
+        const QRectF box(data.bounds);
+        m_toTarget = QTransform::fromTranslate(-box.left(), -box.top())
+                     * QTransform::fromScale(target.width() / box.width(), target.height() / box.height())
+                     * QTransform::fromTranslate(target.left(), target.top());
+        m_dc.windowOrg = m_dc.viewportOrg = box.topLeft();
+        m_dc.windowExt = m_dc.viewportExt = QPointF(box.width(), box.height());
+        m_objectLimit = std::clamp(data.objectCount, 0, MaxObjects);
+        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+        m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        updateMapping();
+    }
+
+    void run()
+    {
+        for (const RecordRef &rec : m_data.records) {
+            if (m_work > WorkBudget)
+                break;
+            ++m_work;
+            const Params p(m_data.bytes.constData() + rec.offset, rec.bytes);
+            dispatch(rec.function, p);
+        }
+    }
+
+private:
+    void dispatch(quint16 function, const Params &p);
+
+    // Logical units to target device units.
+    QTransform logicalToTarget() const
+    {
+        const DcState &s = m_dc;
+        qreal sx = 1, sy = 1;
+        if (s.mapMode != 1) { // anything but MM_TEXT maps the window onto the viewport
+            sx = s.viewportExt.x() / s.windowExt.x();
+            sy = s.viewportExt.y() / s.windowExt.y();
+            if (s.mapMode == 7) { // MM_ISOTROPIC: one scale, the smaller, signs kept
+                const qreal m = std::min(std::abs(sx), std::abs(sy));
+                sx = std::copysign(m, sx);
+                sy = std::copysign(m, sy);
+            }
+        }
+        const QTransform logical(sx, 0, 0, sy, s.viewportOrg.x() - s.windowOrg.x() * sx,
+                                 s.viewportOrg.y() - s.windowOrg.y() * sy);
+        return logical * m_toTarget;
+    }
+
+    void updateMapping()
+    {
+        m_logical = logicalToTarget();
+        m_painter.setWorldTransform(m_logical * m_deviceBase);
+    }
+
+    // The painter's own clip stays in force under the picture's clip.
+    void applyClip()
+    {
+        m_painter.setWorldTransform(m_deviceBase);
+        if (m_dc.clipped)
+            m_painter.setClipRegion(m_baseClipped ? m_baseClip.intersected(m_dc.clip) : m_dc.clip);
+        else if (m_baseClipped)
+            m_painter.setClipRegion(m_baseClip);
+        else
+            m_painter.setClipping(false);
+        m_painter.setWorldTransform(m_logical * m_deviceBase);
+    }
+
+    QRect targetRect(const QRectF &logical) const
+    {
+        return m_logical.mapRect(logical.normalized()).toAlignedRect();
+    }
+
+    void clipRect(const Params &p, bool intersect)
+    {
+        const QRectF r = QRectF(QPointF(p.s16(6), p.s16(4)), QPointF(p.s16(2), p.s16(0)));
+        const QRegion rect(targetRect(r));
+        if (!m_dc.clipped) {
+            m_dc.clip = QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25));
+            m_dc.clipped = true;
+        }
+        QRegion next = intersect ? m_dc.clip.intersected(rect) : m_dc.clip.subtracted(rect);
+        if (next.rectCount() > MaxClipRects)
+            return;
+        m_dc.clip = next;
+        applyClip();
+    }
+
+    qreal deviceScaleX() const { return std::hypot(m_logical.m11(), m_logical.m12()); }
+    qreal deviceScaleY() const { return std::hypot(m_logical.m21(), m_logical.m22()); }
+
+    bool drawingOff() const { return m_dc.rop2 == 11; } // R2_NOP
+
+    QColor ropColor(QRgb color) const
+    {
+        switch (m_dc.rop2) {
+        case 1: return QColor(0, 0, 0);         // R2_BLACK
+        case 16: return QColor(255, 255, 255);  // R2_WHITE
+        case 6: return QColor(255, 255, 255);   // R2_NOT, drawn as a difference with white
+        default: return QColor(color);
+        }
+    }
+
+    QPainter::CompositionMode ropMode() const
+    {
+        switch (m_dc.rop2) {
+        case 6: case 7: case 10: return QPainter::CompositionMode_Difference; // NOT, XORPEN, NOTXORPEN
+        case 9: return QPainter::CompositionMode_Multiply;                    // MASKPEN
+        case 15: return QPainter::CompositionMode_Lighten;                    // MERGEPEN
+        default: return QPainter::CompositionMode_SourceOver;
+        }
+    }
+
+    QPen currentPen() const
+    {
+        const PenObj &pen = m_dc.pen;
+        const int style = pen.style & 0x0F;
+        if (style == 5)
+            return Qt::NoPen;
+        QPen qpen(ropColor(pen.color));
+        const qreal deviceWidth = pen.width * deviceScaleX();
+        const bool cosmetic = pen.width <= 0 || deviceWidth < 1.0;
+        if (cosmetic) {
+            qpen.setCosmetic(true);
+            qpen.setWidthF(1.0);
+        } else {
+            qpen.setWidthF(pen.width);
+        }
+        // Styled pens are one pixel wide in GDI; wider pens draw solid.
+        if (cosmetic && style >= 1 && style <= 4)
+            qpen.setDashPattern(dashPattern(style));
+        switch (pen.style & 0x0F00) {
+        case 0x0100: qpen.setCapStyle(Qt::SquareCap); break;
+        case 0x0200: qpen.setCapStyle(Qt::FlatCap); break;
+        default: qpen.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (pen.style & 0xF000) {
+        case 0x1000: qpen.setJoinStyle(Qt::BevelJoin); break;
+        case 0x2000: qpen.setJoinStyle(Qt::MiterJoin); break;
+        default: qpen.setJoinStyle(Qt::RoundJoin); break;
+        }
+        return qpen;
+    }
+
+    QBrush currentBrush() const
+    {
+        const BrushObj &b = m_dc.brush;
+        switch (b.style) {
+        case 0: return QBrush(ropColor(b.color));
+        case 1: return Qt::NoBrush;
+        case 2: {
+            static constexpr Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                                         Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+            return QBrush(ropColor(b.color), hatches[std::clamp(b.hatch, 0, 5)]);
+        }
+        default:
+            if (!b.pattern.isNull())
+                return QBrush(b.pattern);
+            return QBrush(ropColor(b.color));
+        }
+    }
+
+    void preparePainter(bool withBrush)
+    {
+        m_painter.setPen(currentPen());
+        m_painter.setBrush(withBrush ? currentBrush() : QBrush(Qt::NoBrush));
+        m_painter.setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        m_painter.setBackground(QColor(m_dc.bkColor));
+        m_painter.setCompositionMode(ropMode());
+    }
+
+    void drawPath(const QPainterPath &path, bool fill)
+    {
+        if (drawingOff())
+            return;
+        preparePainter(fill);
+        m_painter.drawPath(path);
+    }
+
+    bool spend(qint64 amount)
+    {
+        m_work += amount;
+        return m_work <= WorkBudget;
+    }
+
+    // Points of a Polyline/Polygon record; empty when the count does not fit the record.
+    QPolygonF points(const Params &p, qsizetype pos, qint64 count) const
+    {
+        QPolygonF poly;
+        if (count <= 0 || !p.has(pos, count * 4))
+            return poly;
+        poly.reserve(count);
+        for (qint64 i = 0; i < count; ++i)
+            poly.append(QPointF(p.s16(pos + 4 * i), p.s16(pos + 4 * i + 2)));
+        return poly;
+    }
+
+    // Left, top, right, bottom from the record's reversed words starting at pos.
+    static QRectF box(const Params &p, qsizetype pos)
+    {
+        return QRectF(QPointF(p.s16(pos + 6), p.s16(pos + 4)), QPointF(p.s16(pos + 2), p.s16(pos))).normalized();
+    }
+
+    void arcLike(const Params &p, int kind);
+    void text(const Params &p, qsizetype stringPos, qsizetype count, QPointF ref, int options,
+              const QRectF &rect, qsizetype dxPos);
+    void blit(const QRectF &dest, const QImage &image, const QRect &source, quint32 rop);
+    void patBlt(const QRectF &dest, quint32 rop);
+
+    void createObject(Object object)
+    {
+        int slot;
+        if (!m_free.empty()) {
+            slot = *m_free.begin();
+            m_free.erase(m_free.begin());
+        } else if (int(m_objects.size()) < m_objectLimit) {
+            slot = int(m_objects.size());
+            m_objects.emplace_back();
+        } else {
+            return; // the table is full: GDI fails the create
+        }
+        m_objects[size_t(slot)] = std::move(object);
+    }
+
+    void selectObject(int slot)
+    {
+        if (slot < 0 || slot >= int(m_objects.size()))
+            return;
+        const Object &o = m_objects[size_t(slot)];
+        if (const auto *pen = std::get_if<PenObj>(&o))
+            m_dc.pen = *pen;
+        else if (const auto *brush = std::get_if<BrushObj>(&o))
+            m_dc.brush = *brush;
+        else if (const auto *font = std::get_if<FontObj>(&o))
+            m_dc.font = *font;
+    }
+
+    void deleteObject(int slot)
+    {
+        if (slot < 0 || slot >= int(m_objects.size()) || std::holds_alternative<NoObj>(m_objects[size_t(slot)])
+            || m_free.count(slot))
+            return;
+        m_objects[size_t(slot)] = NoObj{};
+        m_free.insert(slot);
+    }
+
+    const ParsedFile &m_data;
+    QPainter &m_painter;
+    QTransform m_deviceBase;   // the painter's own transform
+    bool m_baseClipped = false;
+    QRegion m_baseClip;
+    QTransform m_toTarget;     // bounding box units to target
+    QTransform m_logical;      // logical units to target
+    DcState m_dc;
+    std::vector<DcState> m_saved;
+    std::vector<Object> m_objects;
+    std::set<int> m_free;      // deleted slots below m_objects.size()
+    int m_objectLimit = 0;
+    qint64 m_work = 0;
+};
+
+void Playback::arcLike(const Params &p, int kind)
+{
+    if (p.size() < 16)
+        return;
+    const QRectF rect = box(p, 8);
+    const QPointF end(p.s16(2), p.s16(0));
+    const QPointF start(p.s16(6), p.s16(4));
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return;
+    const QPointF c = rect.center();
+    const qreal rx = rect.width() / 2, ry = rect.height() / 2;
+    // Qt's angles grow counter-clockwise in the painter's logical frame, parametric on the
+    // ellipse; GDI draws counter-clockwise as seen on the device, so a mapping that flips one
+    // axis reverses the logical direction.
+    auto angle = [&](const QPointF &pt) {
+        const qreal a = std::atan2(-(pt.y() - c.y()) / ry, (pt.x() - c.x()) / rx) * 180.0 / M_PI;
+        return a < 0 ? a + 360.0 : a;
+    };
+    const qreal a0 = angle(start), a1 = angle(end);
+    const bool flipped = m_logical.determinant() < 0;
+    qreal sweep = flipped ? a0 - a1 : a1 - a0;
+    while (sweep <= 0)
+        sweep += 360.0;   // equal points draw the whole ellipse
+    if (flipped)
+        sweep = -sweep;
+    QPainterPath path;
+    if (kind == 2)
+        path.moveTo(c);
+    else
+        path.arcMoveTo(rect, a0);
+    path.arcTo(rect, a0, sweep);
+    if (kind != 0)
+        path.closeSubpath();
+    drawPath(path, kind != 0);
+}
+
+void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPointF ref, int options,
+                    const QRectF &rect, qsizetype dxPos)
+{
+    if (count < 0 || !p.has(stringPos, count) || !spend(count))
+        return;
+    const QString str = decodeText(m_dc.font, p.at(stringPos), count);
+    const bool updateCp = m_dc.textAlign & 1;
+    if (updateCp)
+        ref = m_dc.position;
+
+    // The font in target pixels: GDI scales text with the mapping but never mirrors it.
+    const FontObj &f = m_dc.font;
+    const qreal sy = deviceScaleY(), sx = deviceScaleX();
+    QFont font;
+    font.setFamilies(fontFamilies(f));
+    font.setStyleHint(styleHint(f.pitchAndFamily));
+    font.setWeight(QFont::Weight(std::clamp(f.weight <= 0 ? 400 : f.weight, 1, 1000)));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeout);
+    font.setKerning(false);
+    qreal em = (f.height == 0 ? 12.0 : std::abs(f.height)) * sy;
+    const int probe = 100;
+    font.setPixelSize(probe);
+    if (f.height > 0) { // cell height: ascent plus descent
+        const QFontMetricsF m(font);
+        if (m.ascent() + m.descent() > 0)
+            em *= probe / (m.ascent() + m.descent());
+    }
+    em = std::min(em, MaxFontPixels);
+    if (!(em > 0.01))
+        return;
+    const int pixels = std::max(1, int(std::lround(em)));
+    font.setPixelSize(pixels);
+    const qreal scale = em / pixels;
+    if (f.width > 0) {
+        const QFontMetricsF m(font);
+        const qreal natural = m.averageCharWidth() * scale;
+        if (natural > 0)
+            font.setStretch(std::clamp(int(std::lround(f.width * sx / natural * 100)), 1, 4000));
+    }
+    const QFontMetricsF metrics(font);
+
+    // Character advances in target pixels: from the dx array, else from the font.
+    std::vector<qreal> advances;
+    qreal total = 0;
+    if (dxPos >= 0 && p.has(dxPos, count * 2)) {
+        advances.resize(size_t(count));
+        for (qsizetype i = 0; i < count; ++i) {
+            advances[size_t(i)] = p.s16(dxPos + 2 * i) * sx;
+            total += advances[size_t(i)];
+        }
+    } else {
+        total = metrics.horizontalAdvance(str) * scale;
+    }
+
+    const QPointF origin = m_logical.map(ref);
+    qreal x0 = 0;
+    switch (m_dc.textAlign & 6) {
+    case 2: x0 = -total; break;
+    case 6: x0 = -total / 2; break;
+    default: break;
+    }
+    qreal baseline = 0;
+    switch (m_dc.textAlign & 24) {
+    case 8: baseline = -metrics.descent() * scale; break;
+    case 24: break;
+    default: baseline = metrics.ascent() * scale; break;
+    }
+
+    if (options & 0x0002) { // ETO_OPAQUE: the rectangle in the background colour
+        m_painter.save();
+        m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter.fillRect(rect, QColor(m_dc.bkColor));
+        m_painter.restore();
+    }
+
+    m_painter.save();
+    if (options & 0x0004)
+        m_painter.setClipRect(rect, Qt::IntersectClip);
+    QTransform local = QTransform::fromTranslate(origin.x(), origin.y());
+    if (f.escapement)
+        local.rotate(-f.escapement / 10.0);
+    m_painter.setWorldTransform(local * m_deviceBase);
+    if (m_dc.bkOpaque && !(options & 0x0002) && !drawingOff())
+        m_painter.fillRect(QRectF(x0, baseline - metrics.ascent() * scale, total,
+                                  (metrics.ascent() + metrics.descent()) * scale),
+                           QColor(m_dc.bkColor));
+    m_painter.scale(scale, scale);
+    m_painter.setFont(font);
+    m_painter.setPen(ropColor(m_dc.textColor));
+    m_painter.setCompositionMode(ropMode());
+    if (!drawingOff()) {
+        if (advances.empty()) {
+            m_painter.drawText(QPointF(x0 / scale, baseline / scale), str);
+        } else {
+            qreal x = x0;
+            for (qsizetype i = 0; i < str.size() && i < qsizetype(advances.size()); ++i) {
+                m_painter.drawText(QPointF(x / scale, baseline / scale), QString(str.at(i)));
+                x += advances[size_t(i)];
+            }
+        }
+    }
+    m_painter.restore();
+    if (updateCp && sx > 0)
+        m_dc.position.rx() += (m_logical.m11() < 0 ? -total : total) / sx;
+}
+
+void Playback::blit(const QRectF &dest, const QImage &image, const QRect &source, quint32 rop)
+{
+    if (image.isNull() || drawingOff())
+        return;
+    QRect src = source.normalized().intersected(image.rect());
+    if (src.isEmpty())
+        return;
+    if (!spend(qint64(src.width()) * src.height() / 16))
+        return;
+    QImage part = image.copy(src);
+    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+    switch (rop >> 16) {
+    case 0x88: mode = QPainter::CompositionMode_Multiply; break;   // SRCAND
+    case 0xEE: mode = QPainter::CompositionMode_Lighten; break;    // SRCPAINT
+    case 0x66: mode = QPainter::CompositionMode_Difference; break; // SRCINVERT
+    case 0x33: part.invertPixels(); break;                         // NOTSRCCOPY
+    default: break;
+    }
+    // A negative source or destination extent mirrors the bits, as StretchBlt does.
+    QImage shown = part.mirrored(source.width() < 0, source.height() < 0);
+    m_painter.save();
+    m_painter.setCompositionMode(mode);
+    m_painter.drawImage(dest, shown);
+    m_painter.restore();
+}
+
+void Playback::patBlt(const QRectF &dest, quint32 rop)
+{
+    if (drawingOff())
+        return;
+    m_painter.save();
+    m_painter.setPen(Qt::NoPen);
+    switch (rop) {
+    case 0x00000042: m_painter.fillRect(dest, Qt::black); break;  // BLACKNESS
+    case 0x00FF0062: m_painter.fillRect(dest, Qt::white); break;  // WHITENESS
+    case 0x00550009:                                              // DSTINVERT
+        m_painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        m_painter.fillRect(dest, Qt::white);
+        break;
+    case 0x00AA0029: break;                                       // the destination kept
+    case 0x005A0049:                                              // PATINVERT
+        m_painter.setCompositionMode(QPainter::CompositionMode_Difference);
+        m_painter.fillRect(dest, currentBrush());
+        break;
+    default:                                                      // PATCOPY and the rest
+        m_painter.setBackgroundMode(m_dc.bkOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        m_painter.setBackground(QColor(m_dc.bkColor));
+        m_painter.fillRect(dest, currentBrush());
+        break;
+    }
+    m_painter.restore();
+}
+
+void Playback::dispatch(quint16 function, const Params &p)
+{
+    DcState &s = m_dc;
+    switch (function) {
+    case RecSetWindowOrg:
+        s.windowOrg = QPointF(p.s16(2), p.s16(0));
+        updateMapping();
+        break;
+    case RecSetWindowExt:
+        if (p.s16(0) != 0 && p.s16(2) != 0) {
+            s.windowExt = QPointF(p.s16(2), p.s16(0));
+            updateMapping();
+        }
+        break;
+    case RecSetViewportOrg:
+        s.viewportOrg = QPointF(p.s16(2), p.s16(0));
+        updateMapping();
+        break;
+    case RecSetViewportExt:
+        if (p.s16(0) != 0 && p.s16(2) != 0) {
+            s.viewportExt = QPointF(p.s16(2), p.s16(0));
+            updateMapping();
+        }
+        break;
+    case RecOffsetWindowOrg:
+        s.windowOrg += QPointF(p.s16(2), p.s16(0));
+        updateMapping();
+        break;
+    case RecOffsetViewportOrg:
+        s.viewportOrg += QPointF(p.s16(2), p.s16(0));
+        updateMapping();
+        break;
+    case RecScaleWindowExt:
+    case RecScaleViewportExt: {
+        const int yDen = p.s16(0), yNum = p.s16(2), xDen = p.s16(4), xNum = p.s16(6);
+        if (!xDen || !yDen || !xNum || !yNum)
+            break;
+        QPointF &ext = function == RecScaleWindowExt ? s.windowExt : s.viewportExt;
+        const QPointF next(ext.x() * xNum / xDen, ext.y() * yNum / yDen);
+        if (std::abs(next.x()) < 1e-6 || std::abs(next.y()) < 1e-6 || std::abs(next.x()) > 1e9
+            || std::abs(next.y()) > 1e9)
+            break;
+        ext = next;
+        updateMapping();
+        break;
+    }
+    case RecSetMapMode:
+        s.mapMode = p.u16(0);
+        updateMapping();
+        break;
+    case RecSetBkColor: s.bkColor = p.color(0); break;
+    case RecSetTextColor: s.textColor = p.color(0); break;
+    case RecSetBkMode: s.bkOpaque = p.u16(0) == 2; break;
+    case RecSetTextAlign: s.textAlign = p.u16(0); break;
+    case RecSetPolyFillMode: s.winding = p.u16(0) == 2; break;
+    case RecSetRop2: s.rop2 = p.u16(0); break;
+    case RecSaveDC:
+        if (m_saved.size() < MaxSavedStates)
+            m_saved.push_back(m_dc);
+        break;
+    case RecRestoreDC: {
+        const int n = p.s16(0);
+        const qint64 depth = qint64(m_saved.size());
+        const qint64 keep = n < 0 ? depth + n : qint64(n) - 1; // states left after the one restored
+        if (n == 0 || keep < 0 || keep >= depth)
+            break;
+        m_dc = m_saved[size_t(keep)];
+        m_saved.resize(size_t(keep));
+        updateMapping();
+        applyClip();
+        break;
+    }
+    case RecIntersectClipRect: clipRect(p, true); break;
+    case RecExcludeClipRect: clipRect(p, false); break;
+    case RecSelectClipRegion: // region objects are not kept: a null region ends the clip
+        s.clipped = false;
+        applyClip();
+        break;
+
+    case RecCreatePenIndirect: {
+        PenObj pen;
+        pen.style = p.u16(0);
+        pen.width = p.s16(2);
+        pen.color = p.color(6);
+        createObject(pen);
+        break;
+    }
+    case RecCreateBrushIndirect: {
+        BrushObj brush;
+        brush.style = p.u16(0);
+        brush.color = p.color(2);
+        brush.hatch = p.u16(6);
+        if (brush.style > 2) // pattern styles without a bitmap here: a solid approximation
+            brush.style = 0;
+        createObject(brush);
+        break;
+    }
+    case RecDibCreatePatternBrush: {
+        BrushObj brush;
+        brush.style = 5;
+        brush.color = qRgb(128, 128, 128);
+        const int usage = p.u16(2);
+        QImage image = decodeDib(p, 4, usage == 1);
+        if (!image.isNull() && qint64(image.width()) * image.height() <= MaxPatternPixels)
+            brush.pattern = image;
+        createObject(brush);
+        break;
+    }
+    case RecCreateFontIndirect: {
+        FontObj font;
+        font.height = p.s16(0);
+        font.width = p.s16(2);
+        font.escapement = p.s16(4);
+        font.weight = p.s16(8);
+        font.italic = p.u8(10);
+        font.underline = p.u8(11);
+        font.strikeout = p.u8(12);
+        font.charset = p.u8(13);
+        font.pitchAndFamily = p.u8(17);
+        qsizetype len = 0;
+        while (len < 32 && p.has(18 + len, 1) && p.u8(18 + len))
+            ++len;
+        font.face = decodeText(font, p.at(std::min<qsizetype>(18, p.size())), len);
+        createObject(font);
+        break;
+    }
+    case RecCreatePalette:
+    case RecCreatePatternBrush:
+    case RecCreateRegion:
+        createObject(OtherObj{}); // owns its slot, so later slot numbers stay right
+        break;
+    case RecSelectObject: selectObject(p.u16(0)); break;
+    case RecDeleteObject: deleteObject(p.u16(0)); break;
+
+    case RecMoveTo:
+        s.position = QPointF(p.s16(2), p.s16(0));
+        break;
+    case RecLineTo: {
+        const QPointF to(p.s16(2), p.s16(0));
+        QPainterPath path(s.position);
+        path.lineTo(to);
+        s.position = to;
+        drawPath(path, false);
+        break;
+    }
+    case RecPolyline:
+    case RecPolygon: {
+        const qint64 count = p.s16(0);
+        const QPolygonF poly = points(p, 2, count);
+        if (poly.size() < 2 || !spend(poly.size()))
+            break;
+        if (drawingOff())
+            break;
+        preparePainter(function == RecPolygon);
+        if (function == RecPolyline)
+            m_painter.drawPolyline(poly);
+        else
+            m_painter.drawPolygon(poly, s.winding ? Qt::WindingFill : Qt::OddEvenFill);
+        break;
+    }
+    case RecPolyPolygon: {
+        const int n = p.u16(0);
+        if (n <= 0 || !p.has(2, qint64(n) * 2))
+            break;
+        qint64 total = 0;
+        for (int i = 0; i < n; ++i)
+            total += p.u16(2 + 2 * i);
+        qsizetype pos = 2 + qsizetype(n) * 2;
+        if (!p.has(pos, total * 4) || !spend(total))
+            break;
+        QPainterPath path;
+        path.setFillRule(s.winding ? Qt::WindingFill : Qt::OddEvenFill);
+        for (int i = 0; i < n; ++i) {
+            const int count = p.u16(2 + 2 * i);
+            const QPolygonF poly = points(p, pos, count);
+            pos += qsizetype(count) * 4;
+            if (poly.size() < 2)
+                continue;
+            path.addPolygon(poly);
+            path.closeSubpath();
+        }
+        drawPath(path, true);
+        break;
+    }
+    case RecRectangle: {
+        if (p.size() < 8)
+            break;
+        QPainterPath path;
+        path.addRect(box(p, 0));
+        drawPath(path, true);
+        break;
+    }
+    case RecRoundRect: {
+        if (p.size() < 12)
+            break;
+        const QRectF r = box(p, 4);
+        const qreal rx = std::min<qreal>(std::abs(p.s16(2)) / 2.0, r.width() / 2);
+        const qreal ry = std::min<qreal>(std::abs(p.s16(0)) / 2.0, r.height() / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, rx, ry);
+        drawPath(path, true);
+        break;
+    }
+    case RecEllipse: {
+        if (p.size() < 8)
+            break;
+        QPainterPath path;
+        path.addEllipse(box(p, 0));
+        drawPath(path, true);
+        break;
+    }
+    case RecArc: arcLike(p, 0); break;
+    case RecChord: arcLike(p, 1); break;
+    case RecPie: arcLike(p, 2); break;
+    case RecSetPixel: {
+        if (p.size() < 8 || drawingOff())
+            break;
+        const QPointF at = m_logical.map(QPointF(p.s16(6), p.s16(4)));
+        m_painter.save();
+        m_painter.setWorldTransform(m_deviceBase);
+        m_painter.fillRect(QRectF(std::floor(at.x()), std::floor(at.y()), 1, 1), ropColor(p.color(0)));
+        m_painter.restore();
+        break;
+    }
+
+    case RecTextOut: {
+        const qsizetype count = p.s16(0);
+        const qsizetype padded = (count + 1) & ~qsizetype(1);
+        if (count <= 0 || !p.has(2, padded + 4))
+            break;
+        const QPointF ref(p.s16(2 + padded + 2), p.s16(2 + padded));
+        text(p, 2, count, ref, 0, {}, -1);
+        break;
+    }
+    case RecExtTextOut: {
+        const QPointF ref(p.s16(2), p.s16(0));
+        const qsizetype count = p.s16(4);
+        const int options = p.u16(6);
+        qsizetype pos = 8;
+        QRectF rect;
+        if (options & 0x0006) {
+            if (!p.has(pos, 8))
+                break;
+            rect = QRectF(QPointF(p.s16(pos), p.s16(pos + 2)), QPointF(p.s16(pos + 4), p.s16(pos + 6))).normalized();
+            pos += 8;
+        }
+        if (count <= 0) { // an opaque rectangle alone
+            if ((options & 0x0002) && !drawingOff())
+                m_painter.fillRect(rect, QColor(s.bkColor));
+            break;
+        }
+        const qsizetype padded = (count + 1) & ~qsizetype(1);
+        text(p, pos, count, ref, options, rect, pos + padded);
+        break;
+    }
+
+    case RecStretchDib: {
+        if (p.size() < 22)
+            break;
+        const QImage image = decodeDib(p, 22, p.u16(4) == 1);
+        // The source rectangle's y counts from the bitmap's bottom row.
+        const int srcW = p.s16(8), srcH = p.s16(6);
+        const QRect src(p.s16(12), image.height() - p.s16(10) - srcH, srcW, srcH);
+        const QRectF dest(QPointF(p.s16(20), p.s16(18)), QSizeF(p.s16(16), p.s16(14)));
+        blit(dest, image, src, p.u32(0));
+        break;
+    }
+    case RecDibStretchBlt:
+    case RecDibBitBlt: {
+        const quint32 rop = p.u32(0);
+        const qsizetype n = p.size();
+        const bool stretch = function == RecDibStretchBlt;
+        const qsizetype dibAt = stretch ? 20 : 16;
+        if (n < dibAt + 40) { // no bitmap: a pattern operation on the destination
+            if (n >= 12)
+                patBlt(QRectF(QPointF(p.s16(n - 2), p.s16(n - 4)), QSizeF(p.s16(n - 6), p.s16(n - 8))), rop);
+            break;
+        }
+        QRect src;
+        QRectF dest;
+        if (stretch) {
+            src = QRect(p.s16(10), p.s16(8), p.s16(6), p.s16(4));
+            dest = QRectF(QPointF(p.s16(18), p.s16(16)), QSizeF(p.s16(14), p.s16(12)));
+        } else {
+            const int w = p.s16(10), h = p.s16(8);
+            src = QRect(p.s16(6), p.s16(4), w, h);
+            dest = QRectF(QPointF(p.s16(14), p.s16(12)), QSizeF(w, h));
+        }
+        blit(dest, decodeDib(p, dibAt, false), src, rop);
+        break;
+    }
+    case RecSetDibToDev: {
+        if (p.size() < 18)
+            break;
+        const QImage image = decodeDib(p, 18, p.u16(0) == 1);
+        const int w = p.s16(12), h = p.s16(10);
+        const QRect src(p.s16(8), image.height() - p.s16(6) - h, w, h);
+        blit(QRectF(QPointF(p.s16(16), p.s16(14)), QSizeF(w, h)), image, src, 0x00CC0020);
+        break;
+    }
+    case RecPatBlt: {
+        if (p.size() < 12)
+            break;
+        patBlt(QRectF(QPointF(p.s16(10), p.s16(8)), QSizeF(p.s16(6), p.s16(4))), p.u32(0));
+        break;
+    }
+    default: // palettes, regions, escapes and the rest draw nothing here
+        break;
+    }
+}
+
+} // namespace
+
+WmfPlayer::WmfPlayer() = default;
+WmfPlayer::~WmfPlayer() = default;
+WmfPlayer::WmfPlayer(const WmfPlayer &other) = default;
+WmfPlayer &WmfPlayer::operator=(const WmfPlayer &other) = default;
+
+bool WmfPlayer::isPlaceable(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && Params(bytes.constData(), bytes.size()).u32(0) == PlaceableKey;
+}
+
+bool WmfPlayer::load(const QByteArray &bytes, QString *error)
+{
+    m_data.reset();
+    auto fail = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!isPlaceable(bytes))
+        return fail(QStringLiteral("Нет ключа размещаемого метафайла"));
+    if (bytes.size() < PlaceableSize + HeaderWords * 2)
+        return fail(QStringLiteral("Заголовок метафайла обрезан"));
+    const Params head(bytes.constData(), bytes.size());
+    const int left = head.s16(6), top = head.s16(8), right = head.s16(10), bottom = head.s16(12);
+    const QRect bounds = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+                               QSize(std::abs(right - left), std::abs(bottom - top)));
+    if (bounds.isEmpty())
+        return fail(QStringLiteral("Пустая рамка метафайла"));
+
+    auto data = std::make_shared<Data>();
+    data->bytes = bytes;
+    data->bounds = bounds;
+    data->unitsPerInch = head.u16(14) ? head.u16(14) : 1440;
+    const Params meta(bytes.constData() + PlaceableSize, bytes.size() - PlaceableSize);
+    const int headerWords = std::max<int>(HeaderWords, meta.u16(2));
+    data->objectCount = meta.u16(12);
+
+    qsizetype pos = PlaceableSize + qsizetype(headerWords) * 2;
+    const Params all(bytes.constData(), bytes.size());
+    while (pos + 6 <= bytes.size() && data->records.size() < size_t(MaxRecords)) {
+        const quint32 words = all.u32(pos);
+        const quint16 function = all.u16(pos + 4);
+        if (words < 3 || qint64(words) * 2 > bytes.size() - pos || function == RecEof)
+            break;
+        data->records.push_back({pos + 6, qsizetype(words) * 2 - 6, function});
+        pos += qsizetype(words) * 2;
+    }
+    m_data = std::move(data);
+    if (error)
+        error->clear();
+    return true;
+}
+
+bool WmfPlayer::isNull() const { return !m_data; }
+
+QRect WmfPlayer::bounds() const { return m_data ? m_data->bounds : QRect(); }
+
+int WmfPlayer::unitsPerInch() const { return m_data ? m_data->unitsPerInch : 0; }
+
+QSize WmfPlayer::sizeAt(double dpi) const
+{
+    if (!m_data)
+        return {};
+    if (!(dpi > 0))
+        dpi = 96.0;
+    double w = m_data->bounds.width() * dpi / m_data->unitsPerInch;
+    double h = m_data->bounds.height() * dpi / m_data->unitsPerInch;
+    constexpr double maxSide = 4096;
+    const double over = std::max(w, h) / maxSide;
+    if (over > 1) {
+        w /= over;
+        h /= over;
+    }
+    return QSize(std::clamp(int(std::lround(w)), 1, 4096), std::clamp(int(std::lround(h)), 1, 4096));
+}
+
+void WmfPlayer::play(QPainter &painter, const QRectF &target) const
+{
+    if (!m_data || target.isEmpty() || !painter.isActive())
+        return;
+    painter.save();
+    Playback playback(*m_data, painter, target);
+    playback.run();
+    painter.restore();
+}
+
+QImage WmfPlayer::toImage(const QSize &size) const
+{
+    if (!m_data)
+        return {};
+    const QSize s = size.isEmpty() ? sizeAt() : size;
+    QImage image(s, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    play(painter, QRectF(QPointF(0, 0), QSizeF(s)));
+    painter.end();
+    return image;
+}
+
+} // namespace lineo
