@@ -24,7 +24,8 @@ public:
     // text read up to the damage.
     static void read(const QByteArray &bytes, QTextDocument &document);
 
-    // The same text without formatting (paragraphs separated by "\n").
+    // The same text without formatting: what document.toPlainText() gives after read(), so
+    // paragraphs and \line breaks are separated by "\n" and no-break spaces read as spaces.
     static QString plainText(const QByteArray &bytes);
 };
 
