@@ -64,7 +64,33 @@ WmfWriter::WmfWriter(const QRect &bounds, int unitsPerInch)
 {
 }
 
+// Raw records that create or delete objects keep the slot table right too, as the calls do.
 void WmfWriter::record(quint16 function, const QByteArray &parameters)
+{
+    appendRecord(function, parameters);
+    switch (function) {
+    case 0x00F7: // CreatePalette
+    case 0x01F9: // CreatePatternBrush
+    case 0x0142: // DibCreatePatternBrush
+    case 0x06FF: // CreateRegion
+    case CreatePenIndirect:
+    case CreateBrushIndirect:
+    case CreateFontIndirect:
+        takeSlot();
+        break;
+    case DeleteObject:
+        if (parameters.size() >= 2) {
+            const int slot = uchar(parameters[0]) | (uchar(parameters[1]) << 8);
+            if (slot < m_slots.size())
+                m_slots[slot] = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void WmfWriter::appendRecord(quint16 function, const QByteArray &parameters)
 {
     QByteArray params = parameters;
     if (params.size() % 2)
@@ -77,29 +103,29 @@ void WmfWriter::record(quint16 function, const QByteArray &parameters)
 }
 
 // Coordinate pairs are stored y first in the fixed-size records.
-void WmfWriter::setWindowOrg(int x, int y) { record(SetWindowOrg, words({y, x})); }
-void WmfWriter::setWindowExt(int width, int height) { record(SetWindowExt, words({height, width})); }
-void WmfWriter::setViewportOrg(int x, int y) { record(SetViewportOrg, words({y, x})); }
-void WmfWriter::setViewportExt(int width, int height) { record(SetViewportExt, words({height, width})); }
-void WmfWriter::setMapMode(int mode) { record(SetMapMode, words({mode})); }
-void WmfWriter::setBkMode(int mode) { record(SetBkMode, words({mode})); }
-void WmfWriter::setTextAlign(quint16 align) { record(SetTextAlign, words({align})); }
-void WmfWriter::setPolyFillMode(int mode) { record(SetPolyFillMode, words({mode})); }
-void WmfWriter::saveDC() { record(SaveDC, {}); }
-void WmfWriter::restoreDC(int relative) { record(RestoreDC, words({relative})); }
+void WmfWriter::setWindowOrg(int x, int y) { appendRecord(SetWindowOrg, words({y, x})); }
+void WmfWriter::setWindowExt(int width, int height) { appendRecord(SetWindowExt, words({height, width})); }
+void WmfWriter::setViewportOrg(int x, int y) { appendRecord(SetViewportOrg, words({y, x})); }
+void WmfWriter::setViewportExt(int width, int height) { appendRecord(SetViewportExt, words({height, width})); }
+void WmfWriter::setMapMode(int mode) { appendRecord(SetMapMode, words({mode})); }
+void WmfWriter::setBkMode(int mode) { appendRecord(SetBkMode, words({mode})); }
+void WmfWriter::setTextAlign(quint16 align) { appendRecord(SetTextAlign, words({align})); }
+void WmfWriter::setPolyFillMode(int mode) { appendRecord(SetPolyFillMode, words({mode})); }
+void WmfWriter::saveDC() { appendRecord(SaveDC, {}); }
+void WmfWriter::restoreDC(int relative) { appendRecord(RestoreDC, words({relative})); }
 
 void WmfWriter::setBkColor(QRgb color)
 {
     QByteArray p;
     putColor(p, color);
-    record(SetBkColor, p);
+    appendRecord(SetBkColor, p);
 }
 
 void WmfWriter::setTextColor(QRgb color)
 {
     QByteArray p;
     putColor(p, color);
-    record(SetTextColor, p);
+    appendRecord(SetTextColor, p);
 }
 
 int WmfWriter::takeSlot()
@@ -121,7 +147,7 @@ int WmfWriter::createPen(int style, int width, QRgb color)
 {
     QByteArray p = words({style, width, 0});
     putColor(p, color);
-    record(CreatePenIndirect, p);
+    appendRecord(CreatePenIndirect, p);
     return takeSlot();
 }
 
@@ -130,7 +156,7 @@ int WmfWriter::createBrush(int style, QRgb color, int hatch)
     QByteArray p = words({style});
     putColor(p, color);
     putWord(p, hatch);
-    record(CreateBrushIndirect, p);
+    appendRecord(CreateBrushIndirect, p);
     return takeSlot();
 }
 
@@ -146,21 +172,21 @@ int WmfWriter::createFont(int height, int weight, bool italic, bool underline, i
     QByteArray name = encodeText(face, charset).left(31);
     name.append(QByteArray(32 - name.size(), '\0'));
     p.append(name);
-    record(CreateFontIndirect, p);
+    appendRecord(CreateFontIndirect, p);
     return takeSlot();
 }
 
-void WmfWriter::selectObject(int slot) { record(SelectObject, words({slot})); }
+void WmfWriter::selectObject(int slot) { appendRecord(SelectObject, words({slot})); }
 
 void WmfWriter::deleteObject(int slot)
 {
-    record(DeleteObject, words({slot}));
+    appendRecord(DeleteObject, words({slot}));
     if (slot >= 0 && slot < m_slots.size())
         m_slots[slot] = false;
 }
 
-void WmfWriter::moveTo(int x, int y) { record(MoveTo, words({y, x})); }
-void WmfWriter::lineTo(int x, int y) { record(LineTo, words({y, x})); }
+void WmfWriter::moveTo(int x, int y) { appendRecord(MoveTo, words({y, x})); }
+void WmfWriter::lineTo(int x, int y) { appendRecord(LineTo, words({y, x})); }
 
 namespace {
 QByteArray pointList(const QPolygon &points)
@@ -176,12 +202,12 @@ QByteArray pointList(const QPolygon &points)
 
 void WmfWriter::polyline(const QPolygon &points)
 {
-    record(Polyline, words({int(points.size())}) + pointList(points));
+    appendRecord(Polyline, words({int(points.size())}) + pointList(points));
 }
 
 void WmfWriter::polygon(const QPolygon &points)
 {
-    record(Polygon, words({int(points.size())}) + pointList(points));
+    appendRecord(Polygon, words({int(points.size())}) + pointList(points));
 }
 
 void WmfWriter::polyPolygon(const QList<QPolygon> &polygons)
@@ -191,7 +217,7 @@ void WmfWriter::polyPolygon(const QList<QPolygon> &polygons)
         putWord(p, int(poly.size()));
     for (const QPolygon &poly : polygons)
         p.append(pointList(poly));
-    record(PolyPolygon, p);
+    appendRecord(PolyPolygon, p);
 }
 
 namespace {
@@ -202,27 +228,27 @@ QByteArray boxWords(const QRect &r)
 }
 } // namespace
 
-void WmfWriter::rectangle(const QRect &rect) { record(Rectangle, boxWords(rect)); }
-void WmfWriter::ellipse(const QRect &rect) { record(Ellipse, boxWords(rect)); }
+void WmfWriter::rectangle(const QRect &rect) { appendRecord(Rectangle, boxWords(rect)); }
+void WmfWriter::ellipse(const QRect &rect) { appendRecord(Ellipse, boxWords(rect)); }
 
 void WmfWriter::roundRect(const QRect &rect, int cornerWidth, int cornerHeight)
 {
-    record(RoundRect, words({cornerHeight, cornerWidth}) + boxWords(rect));
+    appendRecord(RoundRect, words({cornerHeight, cornerWidth}) + boxWords(rect));
 }
 
 void WmfWriter::arc(const QRect &rect, const QPoint &start, const QPoint &end)
 {
-    record(Arc, words({end.y(), end.x(), start.y(), start.x()}) + boxWords(rect));
+    appendRecord(Arc, words({end.y(), end.x(), start.y(), start.x()}) + boxWords(rect));
 }
 
 void WmfWriter::pie(const QRect &rect, const QPoint &start, const QPoint &end)
 {
-    record(Pie, words({end.y(), end.x(), start.y(), start.x()}) + boxWords(rect));
+    appendRecord(Pie, words({end.y(), end.x(), start.y(), start.x()}) + boxWords(rect));
 }
 
 void WmfWriter::chord(const QRect &rect, const QPoint &start, const QPoint &end)
 {
-    record(Chord, words({end.y(), end.x(), start.y(), start.x()}) + boxWords(rect));
+    appendRecord(Chord, words({end.y(), end.x(), start.y(), start.x()}) + boxWords(rect));
 }
 
 void WmfWriter::textOut(int x, int y, const QString &text, int charset)
@@ -231,7 +257,7 @@ void WmfWriter::textOut(int x, int y, const QString &text, int charset)
     QByteArray p = words({int(bytes.size())});
     putPaddedString(p, bytes);
     p.append(words({y, x}));
-    record(TextOut, p);
+    appendRecord(TextOut, p);
 }
 
 void WmfWriter::extTextOut(int x, int y, const QString &text, int charset, quint16 options,
@@ -243,7 +269,7 @@ void WmfWriter::extTextOut(int x, int y, const QString &text, int charset, quint
     if (options & opaqueOrClipped)
         p.append(words({clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1}));
     putPaddedString(p, bytes);
-    record(ExtTextOut, p);
+    appendRecord(ExtTextOut, p);
 }
 
 void WmfWriter::stretchDib(const QRect &dest, const QImage &image)
@@ -278,7 +304,7 @@ void WmfWriter::stretchDib(const QRect &dest, const QImage &image)
         }
         p.append(row);
     }
-    record(StretchDib, p);
+    appendRecord(StretchDib, p);
 }
 
 QByteArray WmfWriter::finish() const

@@ -90,13 +90,15 @@ public:
     void stretchDib(const QRect &dest, const QImage &image);
 
     // Any record: the function and its parameter words, for records the writer has no call
-    // for and for damaged fixtures.
+    // for and for damaged fixtures. Records that create an object take a slot (and
+    // DeleteObject frees one), as the calls above do.
     void record(quint16 function, const QByteArray &parameters);
 
     // The whole file. The writer can go on afterwards; finish() again gives the longer file.
     QByteArray finish() const;
 
 private:
+    void appendRecord(quint16 function, const QByteArray &parameters);
     int takeSlot();
     QRect m_bounds;
     int m_unitsPerInch;

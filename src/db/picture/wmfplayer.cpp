@@ -1199,7 +1199,7 @@ bool WmfPlayer::load(const QByteArray &bytes, QString *error)
     data->unitsPerInch = head.u16(14) ? head.u16(14) : 1440;
     const Params meta(bytes.constData() + PlaceableSize, bytes.size() - PlaceableSize);
     const int headerWords = std::max<int>(HeaderWords, meta.u16(2));
-    data->objectCount = meta.u16(12);
+    data->objectCount = meta.u16(10);
 
     qsizetype pos = PlaceableSize + qsizetype(headerWords) * 2;
     const Params all(bytes.constData(), bytes.size());
