@@ -3,6 +3,8 @@
 #include "db/richtext/rtfreader.h"
 #include "db/text/codepage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -365,6 +367,24 @@ TEST(RtfReaderBounds, RandomBytes)
                          : alphabet.at(qsizetype(random.bounded(quint32(alphabet.size()))));
         }
         expectConsistent(rtf);
+    }
+}
+
+// Inputs the fuzzer found crashing, and its seeds, read without fault.
+TEST(RtfReaderBounds, FuzzCrashesAndSeeds)
+{
+    const QString fuzz = QStringLiteral(LINEO_SOURCE_DIR "/tests/fuzz");
+    QStringList files;
+    for (const QFileInfo &info : QDir(fuzz + u"/crashes"_s).entryInfoList({u"rtf-*"_s}, QDir::Files))
+        files << info.filePath();
+    for (const QFileInfo &info : QDir(fuzz + u"/seeds/rtf"_s).entryInfoList(QDir::Files))
+        files << info.filePath();
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        expectConsistent(file.readAll());
     }
 }
 
