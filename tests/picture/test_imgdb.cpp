@@ -121,7 +121,7 @@ TEST(ImgKindOfStream, RecognisesBySignatureAndKeepsThePosition)
     };
     for (const auto &c : cases) {
         for (const QByteArray &prefix : {QByteArray(), QByteArray("xyz")}) {
-            SCOPED_TRACE((prefix + c.bytes).toHex().toStdString());
+            SCOPED_TRACE(QByteArray(prefix + c.bytes).toHex().toStdString());
             QBuffer stream;
             stream.setData(prefix + c.bytes);
             stream.open(QIODevice::ReadOnly);
