@@ -79,6 +79,14 @@ void BM_DecodeJpeg640x480(benchmark::State &state) { decode(state, encoded("JPEG
 void BM_DecodeBmp640x480(benchmark::State &state) { decode(state, encoded("BMP", QSize(640, 480))); }
 void BM_DecodeMetafile(benchmark::State &state) { decode(state, coatOfArms()); }
 
+// Drawing the coat of arms at its natural size, as a preview does.
+void BM_RenderMetafile(benchmark::State &state)
+{
+    const Picture arms = ImgDB::decode(coatOfArms());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(arms.toImage(arms.size()));
+}
+
 void BM_ReadNote(benchmark::State &state)
 {
     const QByteArray rtf = note();
@@ -93,6 +101,7 @@ void BM_ReadNote(benchmark::State &state)
 BENCHMARK(BM_DecodeJpeg640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeBmp640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeMetafile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMetafile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNote)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -31,7 +31,7 @@ void showFormatMessage()
 // Reads exactly four bytes at a position; an empty result when fewer are there.
 QByteArray fourBytesAt(QIODevice &stream, qint64 pos)
 {
-    if (!stream.seek(pos))
+    if ((!stream.isSequential() && pos + 4 > stream.size()) || !stream.seek(pos))
         return {};
     QByteArray b = stream.read(4);
     return b.size() == 4 ? b : QByteArray();

@@ -21,17 +21,19 @@ Picture Picture::fromMetafile(const WmfPlayer &metafile)
         return p;
     p.m_kind = Kind::Metafile;
     p.m_metafile = metafile;
-    p.m_image = metafile.toImage();
     return p;
 }
 
 QSize Picture::size() const
 {
-    return m_image.size();
+    return m_kind == Kind::Metafile ? m_metafile.sizeAt() : m_image.size();
 }
 
 QImage Picture::image() const
 {
+    // A metafile is rendered when its pixels are first asked for: windows draw its vectors.
+    if (m_kind == Kind::Metafile && m_image.isNull())
+        m_image = m_metafile.toImage();
     return m_image;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A picture in memory: at most one graphic, of one kind, with its decoded image. A
 // metafile keeps its records as well, so it is drawn as vectors at any size (previews,
-// print); the image is its rendering at 96 dpi. Copies share the graphic (implicitly).
+// print); its image is rendered at 96 dpi on first use. Copies share the graphic.
 
 #include "wmfplayer.h"
 
@@ -36,7 +36,7 @@ public:
 
 private:
     Kind m_kind = Kind::None;
-    QImage m_image;
+    mutable QImage m_image;
     WmfPlayer m_metafile;
 };
 
