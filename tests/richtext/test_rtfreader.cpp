@@ -255,6 +255,10 @@ const FormatCase kFormatCases[] = {
          EXPECT_DOUBLE_EQ(b.topMargin(), 8.0);
          EXPECT_DOUBLE_EQ(b.bottomMargin(), 16.0);
      }},
+    {"LastParagraphWithoutPar", R"({\rtf1 a\par\qc X})",
+     [](const QTextCharFormat &, const QTextBlockFormat &b) {
+         EXPECT_EQ(b.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+     }},
     {"PardResets", R"({\rtf1\qc\li720 a\par\pard X\par})",
      [](const QTextCharFormat &, const QTextBlockFormat &b) {
          EXPECT_EQ(b.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);

@@ -336,6 +336,8 @@ void RtfParser::closeGroup()
     const Destination destination = group().destination;
     if (destination == Destination::FontTable)
         commitFont();
+    if (m_stack.size() == 1)
+        finish();
     m_stack.pop_back();
     if (m_stack.empty())
         m_done = true;
@@ -349,6 +351,8 @@ void RtfParser::skipGroup()
         m_done = true;
         return;
     }
+    if (m_stack.size() == 1)
+        finish();
     m_stack.pop_back();
     m_skipDepth = 1;
 }
@@ -754,13 +758,16 @@ void RtfParser::endParagraph()
     m_pendingBlock = true;
 }
 
+// Ends the last paragraph, with the format of the group it ends in: called before the top
+// group is left, or at the end of truncated input.
 void RtfParser::finish()
 {
-    if (!m_stack.empty())
-        flushBytes();
-    m_bytes.clear();
+    if (m_finished || m_stack.empty())
+        return;
+    m_finished = true;
+    flushBytes();
     flushRun();
-    if (!m_pendingBlock && m_formats && !m_stack.empty())
+    if (!m_pendingBlock && m_formats)
         m_sink.blockFormat(blockFormat(group().para));
 }
 

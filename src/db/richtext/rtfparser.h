@@ -126,6 +126,7 @@ private:
     qsizetype m_size = 0;
     qsizetype m_pos = 0;
     bool m_done = false;
+    bool m_finished = false;
 
     std::vector<Group> m_stack;
     qsizetype m_skipDepth = 0;  // > 0 while reading over a skipped group
