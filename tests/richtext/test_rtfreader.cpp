@@ -161,6 +161,7 @@ const TextCase kTextCases[] = {
     {"TabAndCells", R"({\rtf1 a\tab b\cell c\row d})", u"a\tb\tc\nd"_s},
     {"DelimiterSpace", R"({\rtf1\b bold\b0  x})", u"bold x"_s},
     {"TextAfterTopGroup", R"({\rtf1 a}b{c})", u"a"_s},
+    {"BinaryDataSkipped", R"({\rtf1 x\bin3 abcd})", u"xd"_s},
     {"FontTableWithoutGroups", R"({\rtf1{\fonttbl\f0\froman Times;\f1\fswiss Arial;}x})", u"x"_s},
     {"NoSeparatorsFromEscapes", R"({\rtf1 a\'0d\'0a\u13?\u8233?b\u-560?c})", u"a\nbc"_s},
     {"PlainCyrillic", "\xcf\xf0\xe8\r\n\xe2\xe5\xf2\n\nend\rz", u"При\nвет\n\nend\nz"_s},
@@ -258,6 +259,11 @@ const FormatCase kFormatCases[] = {
     {"LastParagraphWithoutPar", R"({\rtf1 a\par\qc X})",
      [](const QTextCharFormat &, const QTextBlockFormat &b) {
          EXPECT_EQ(b.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+     }},
+    {"BinaryDataInTables", R"({\rtf1{\fonttbl{\f0\bin2 ;;Arial;}}{\colortbl;\bin1 ;\red1;}\f0\cf1 X})",
+     [](const QTextCharFormat &f, const QTextBlockFormat &) {
+         EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{u"Arial"_s});
+         EXPECT_EQ(f.foreground().color(), QColor(1, 0, 0));
      }},
     {"PardResets", R"({\rtf1\qc\li720 a\par\pard X\par})",
      [](const QTextCharFormat &, const QTextBlockFormat &b) {

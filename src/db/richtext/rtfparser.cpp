@@ -447,6 +447,12 @@ void RtfParser::controlWord(const Word &word)
     Group &g = group();
     const int param = word.param;
     const bool on = !word.hasParam || param != 0;
+    if (*found == Kw::Bin) {
+        // Binary data is never text, in whatever destination.
+        if (word.hasParam && param > 0)
+            m_pos += std::min<qsizetype>(param, m_size - m_pos);
+        return;
+    }
 
     if (g.destination == Destination::FontTable) {
         if (*found == Kw::Skip) {
@@ -503,10 +509,6 @@ void RtfParser::controlWord(const Word &word)
         m_ucSkip = g.uc;
         break;
     }
-    case Kw::Bin:
-        if (word.hasParam && param > 0)
-            m_pos += std::min<qsizetype>(param, m_size - m_pos);
-        break;
     case Kw::Plain: c = CharState(); break;
     case Kw::Bold: c.bold = on; break;
     case Kw::Italic: c.italic = on; break;
