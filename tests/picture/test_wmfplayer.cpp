@@ -261,6 +261,12 @@ const PixelCase pixelCases[] = {
          w.record(0x061D, QByteArray::fromHex("2100f000" "1400" "1400" "0a00" "0a00")); // 20x20 at 10,10
      },
      {{{20, 20}, Green}, {{35, 35}, None}}},
+    {"ExtTextOutOpaqueRectangle",
+     [](WmfWriter &w) {
+         w.setBkColor(Green);
+         w.extTextOut(0, 0, QString(), WmfWriter::RussianCharset, 0x0002, QRect(10, 10, 30, 30));
+     },
+     {{{20, 20}, Green}, {{45, 45}, None}}},
     {"HatchOpaqueBackground",
      [](WmfWriter &w) {
          w.selectObject(w.createPen(WmfWriter::PenNull, 0, Black));
@@ -307,6 +313,29 @@ TEST(WmfPlayer, HatchCoversWithBothColours)
         }
     EXPECT_GT(red, 300);
     EXPECT_GT(green, 3000);
+}
+
+// Along a horizontal line: ink with gaps for the dash styles, none without a pen.
+TEST(WmfPlayer, PenStyles)
+{
+    struct StyleCase { int style; bool ink; bool gaps; } cases[] = {
+        {WmfWriter::PenSolid, true, false}, {WmfWriter::PenDash, true, true}, {WmfWriter::PenDot, true, true},
+        {WmfWriter::PenDashDot, true, true}, {WmfWriter::PenDashDotDot, true, true}, {WmfWriter::PenNull, false, false},
+    };
+    for (const StyleCase &c : cases) {
+        SCOPED_TRACE(c.style);
+        WmfWriter writer(QRect(0, 0, 100, 100));
+        writer.setBkMode(WmfWriter::Transparent);
+        writer.selectObject(writer.createPen(c.style, 0, Black));
+        writer.moveTo(0, 50);
+        writer.lineTo(100, 50);
+        const QImage image = render(writer.finish());
+        int inked = 0;
+        for (int x = 5; x < 95; ++x)
+            inked += qAlpha(image.pixel(x, 50)) > 100 ? 1 : 0;
+        EXPECT_EQ(inked > 0, c.ink);
+        EXPECT_EQ(inked > 0 && inked < 88, c.gaps) << inked;
+    }
 }
 
 // A 2x2 bitmap stretched over 40x40 units: each quarter in its colour, upright.

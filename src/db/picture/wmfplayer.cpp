@@ -31,7 +31,10 @@ constexpr int MaxSavedStates = 1024;
 // Points, characters and pixels drawn by one play(); a file past it stops drawing.
 constexpr qint64 WorkBudget = 8000000;
 constexpr int MaxBitmapSide = 16384;
-constexpr qint64 MaxBitmapPixels = qint64(1) << 26;
+// Decoded bitmaps are 4 bytes a pixel: 64 MB at most, 16 MB for run-length bitmaps, whose
+// few bytes can claim a large picture.
+constexpr qint64 MaxBitmapPixels = qint64(1) << 24;
+constexpr qint64 MaxRlePixels = qint64(1) << 22;
 constexpr qint64 MaxPatternPixels = 256 * 256;
 constexpr int MaxClipRects = 4096;
 constexpr qreal MaxFontPixels = 16384;
@@ -263,6 +266,8 @@ QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return {};
     const bool rle = compression == 1 || compression == 2;
+    if (rle && width * height > MaxRlePixels)
+        return {};
     if (compression > 3 || (compression == 3 && bpp != 16 && bpp != 32)
         || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4))
         return {};
