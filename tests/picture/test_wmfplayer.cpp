@@ -538,6 +538,7 @@ struct AlignCase
     QPoint ref;
     QRect inked;    // where the text must be
     QRect blank;    // where it must not be
+    bool flipY = false; // logical y up: the text still reads upright
 };
 
 // "Герб Москвы" at 30 units, against the reference point by alignment.
@@ -547,10 +548,15 @@ TEST(WmfPlayer, CyrillicTextRendersWhereAligned)
         {"top-left", WmfWriter::AlignTop | WmfWriter::AlignLeft, {10, 10}, {10, 10, 180, 35}, {0, 50, 300, 50}},
         {"baseline-center", WmfWriter::AlignBaseline | WmfWriter::AlignCenter, {150, 60}, {60, 35, 180, 25}, {0, 70, 300, 30}},
         {"bottom-right", WmfWriter::AlignBottom | WmfWriter::AlignRight, {290, 95}, {110, 65, 180, 30}, {0, 0, 300, 50}},
+        {"top-left-flipped", WmfWriter::AlignTop | WmfWriter::AlignLeft, {10, 90}, {10, 10, 180, 35}, {0, 50, 300, 50}, true},
     };
     for (const AlignCase &c : cases) {
         SCOPED_TRACE(c.name);
         WmfWriter writer(QRect(0, 0, 300, 100));
+        if (c.flipY) {
+            writer.setWindowOrg(0, 100);
+            writer.setWindowExt(300, -100);
+        }
         writer.selectObject(writer.createFont(-30, 700, false, false, WmfWriter::RussianCharset,
                                               QStringLiteral("Times New Roman")));
         writer.setTextColor(Black);
