@@ -21,6 +21,7 @@
 #include "db/workingcopy.h"
 
 #include <QGuiApplication>
+#include <memory>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -373,16 +374,33 @@ int runQuery(lineo::LineoDatabase &db, const Options &o)
     return Ok;
 }
 
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        writeErr(message + u'\n');
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Pictures and notes lay out text, which needs a GUI application; it never needs a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     Options o;
-    const QString error = parseArguments(app.arguments().mid(1), &o);
+    const QString error = parseArguments(args, &o);
+
+    // Pictures and notes lay out text, which needs a GUI application; never a screen. The
+    // platform's own chatter (missing runtime folders and the like) is no output of ours.
+    std::unique_ptr<QCoreApplication> app;
+    if (o.command == u"picture"_s || o.command == u"note"_s) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(quietMessages);
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (!error.isEmpty()) {
         writeErr(error + u'\n' + usage());
         return Usage;
