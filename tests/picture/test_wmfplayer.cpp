@@ -5,6 +5,8 @@
 #include "db/picture/wmfplayer.h"
 #include "wmf/wmfwriter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
@@ -817,6 +819,26 @@ TEST(WmfPlayer, RandomBytesAfterValidHeaders)
         WmfPlayer player;
         ASSERT_TRUE(player.load(bytes));
         EXPECT_FALSE(player.toImage(QSize(64, 64)).isNull());
+    }
+}
+
+// Inputs the fuzzer once crashed or hung on (tests/fuzz/crashes/wmf-*): each loads or not,
+// and plays without a fault.
+TEST(WmfPlayer, FuzzFindingsReplay)
+{
+    const QDir dir(QStringLiteral(LINEO_SOURCE_DIR "/tests/fuzz/crashes"));
+    const QStringList names = dir.entryList({QStringLiteral("wmf-*")}, QDir::Files);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        WmfPlayer player;
+        if (player.load(file.readAll())) {
+            QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            player.play(painter, QRectF(0, 0, 64, 48));
+        }
     }
 }
 
