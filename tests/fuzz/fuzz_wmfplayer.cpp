@@ -10,6 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Qt keeps the fontconfig patterns of every font it looked up until exit; only those are
+// let off the leak check.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
