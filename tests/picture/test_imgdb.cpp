@@ -174,6 +174,37 @@ TEST(LoadImgFromField, UndecodableDataShowsTheMessageOnceAndKeepsThePicture)
     }
 }
 
+TEST(LoadImgFromField, TruncatedAndDamagedPicturesOfEveryKindAreHandled)
+{
+    const QByteArray originals[] = {
+        encoded(quadrants(QSize(32, 24)), "JPEG", 90),
+        encoded(distinctPixels(), "BMP"),
+        coatOfArms(),
+    };
+    quint32 seed = 12345;
+    auto random = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const QByteArray &original : originals) {
+        std::vector<QByteArray> inputs;
+        for (qsizetype n = 0; n < original.size(); n += n < 128 ? 1 : 37)
+            inputs.push_back(original.left(n));
+        for (int i = 0; i < 200; ++i) {
+            QByteArray damaged = original;
+            for (int k = 0; k < 4; ++k)
+                damaged[random() % damaged.size()] = char(random());
+            inputs.push_back(damaged);
+        }
+        for (const QByteArray &bytes : inputs) {
+            MessageCounter messages;
+            Picture picture;
+            ASSERT_TRUE(ImgDB::LoadImgFromField(picture, QVariant(bytes)));
+            // Either it decodes or the one message is shown and nothing is kept.
+            EXPECT_EQ(messages.count, picture.isNull() ? 1 : 0);
+            if (!picture.isNull())
+                (void)picture.toImage(QSize(40, 30));
+        }
+    }
+}
+
 class StoredPicturesTest : public ::testing::Test
 {
 protected:
