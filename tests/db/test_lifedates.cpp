@@ -1,13 +1,12 @@
 // The two life-date texts over rows of a written Jet file, and the calendar column chooser.
+#include "support/fixturedatabase.h"
+
 #include "db/calendarstyle.h"
 #include "db/dataset.h"
 #include "db/lifedates.h"
-#include "db/lineodatabase.h"
 #include "db/schema.h"
 
-#include <QDir>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -61,36 +60,18 @@ const std::vector<Case> &cases()
     return c;
 }
 
-class LifeDatesTest : public ::testing::Test
+class LifeDatesTest : public test::FixtureDatabaseTest<LifeDatesTest>
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    static void build(LineoFileBuilder &file)
     {
-        s_dir = new QTemporaryDir;
-        qputenv("LINEO_CACHE_DIR", QDir(s_dir->path()).filePath(u"cache"_s).toUtf8());
-        LineoFileBuilder b(path());
         for (size_t i = 0; i < cases().size(); ++i) {
             QVariantMap row = cases()[i].columns;
             row.insert(u"Name_ID"_s, int(i + 1));
-            b.addRow(u"Names01"_s, row);
+            file.addRow(u"Names01"_s, row);
         }
-        QString error;
-        ASSERT_TRUE(b.finish(&error)) << error.toStdString();
     }
-    static void TearDownTestSuite() { delete s_dir; }
-    static QString path() { return s_dir->filePath(u"dates.mdb"_s); }
-
-    void SetUp() override
-    {
-        m_db.setFileName(path());
-        QString error;
-        ASSERT_TRUE(m_db.open(&error)) << error.toStdString();
-    }
-
-    static QTemporaryDir *s_dir;
-    LineoDatabase m_db;
 };
-QTemporaryDir *LifeDatesTest::s_dir = nullptr;
 
 TEST_F(LifeDatesTest, TextsOfEveryRuleFromStoredRows)
 {

@@ -1,5 +1,6 @@
 // links: lineo_card
 // lineo-cli picture and note over a written Jet file.
+#include "support/fixturedatabase.h"
 #include "support/oracle.h"
 
 #include "db/schema.h"
@@ -7,7 +8,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,38 +28,30 @@ QByteArray bmp(const QSize &size, QRgb color)
     return bytes;
 }
 
-class CliMaterialTest : public ::testing::Test
+class CliMaterialTest : public test::FixtureDatabaseTest<CliMaterialTest>
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    static void build(LineoFileBuilder &file)
     {
-        s_dir = new QTemporaryDir;
-        qputenv("LINEO_CACHE_DIR", QDir(s_dir->path()).filePath(u"cache"_s).toUtf8());
-        LineoFileBuilder b(dbPath());
-        b.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 1}, {u"Name1"_s, u"Иван"_s}});
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 1}, {u"Place"_s, 1}, {u"Foto"_s, bmp(QSize(3, 2), qRgb(0, 0, 255))}});
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 1}, {u"Place"_s, 2}, {u"Foto"_s, bmp(QSize(7, 5), qRgb(255, 0, 0))}});
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 1}, {u"Place"_s, 0}, {u"Foto"_s, QByteArray("\x89PNG\r\n\x1a\n")}});
+        file.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 1}, {u"Name1"_s, u"Иван"_s}});
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 1}, {u"Place"_s, 1}, {u"Foto"_s, bmp(QSize(3, 2), qRgb(0, 0, 255))}});
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 1}, {u"Place"_s, 2}, {u"Foto"_s, bmp(QSize(7, 5), qRgb(255, 0, 0))}});
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 1}, {u"Place"_s, 0}, {u"Foto"_s, QByteArray("\x89PNG\r\n\x1a\n")}});
         // "Грозный" in cp1251 escapes, bold, then a second paragraph.
-        b.addRow(u"Names_AddInfo"_s, QVariantMap{{u"Name_ID"_s, 1}, {u"Add_Info"_s, QByteArray(
+        file.addRow(u"Names_AddInfo"_s, QVariantMap{{u"Name_ID"_s, 1}, {u"Add_Info"_s, QByteArray(
             "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Arial;}}\r\n"
             "\\viewkind4\\uc1\\pard\\f0\\fs20 \\b \\'c3\\'f0\\'ee\\'e7\\'ed\\'fb\\'e9\\b0  \\'f6\\'e0\\'f0\\'fc\\par\r\n"
             "\\'c2\\'f2\\'ee\\'f0\\'ee\\'e9\\par\r\n}\r\n")}});
-        QString error;
-        ASSERT_TRUE(b.finish(&error)) << error.toStdString();
     }
-    static void TearDownTestSuite() { delete s_dir; }
-    static QString dbPath() { return s_dir->filePath(u"material.mdb"_s); }
-    static QString outPath() { return s_dir->filePath(u"out.png"_s); }
+
+protected:
+    static QString outPath() { return QDir(folder()).filePath(u"out.png"_s); }
 
     static int cli(const QStringList &args, QByteArray *out, QByteArray *err)
     {
-        return runProgram(cliPath(), QStringList{args.first(), u"--db"_s, dbPath()} + args.mid(1), out, err);
+        return runProgram(cliPath(), QStringList{args.first(), u"--db"_s, path()} + args.mid(1), out, err);
     }
-
-    static QTemporaryDir *s_dir;
 };
-QTemporaryDir *CliMaterialTest::s_dir = nullptr;
 
 TEST_F(CliMaterialTest, PictureWritesTheKthPictureInTheCardsOrder)
 {

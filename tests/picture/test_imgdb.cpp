@@ -1,10 +1,10 @@
 // links: lineo_card lineo_wmfwriter
 // Recognition and decoding of stored pictures, and pictures of all three kinds stored in a
 // Jet file by our writer and read back in the card's order.
+#include "support/fixturedatabase.h"
 #include "support/guiapplication.h"
 
 #include "card/personpictures.h"
-#include "db/lineodatabase.h"
 #include "db/picture/imgdb.h"
 #include "db/schema.h"
 #include "wmf/wmfwriter.h"
@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -205,40 +204,22 @@ TEST(LoadImgFromField, TruncatedAndDamagedPicturesOfEveryKindAreHandled)
     }
 }
 
-class StoredPicturesTest : public ::testing::Test
+class StoredPicturesTest : public test::FixtureDatabaseTest<StoredPicturesTest>
 {
-protected:
-    static void SetUpTestSuite()
+public:
+    static void build(LineoFileBuilder &file)
     {
-        s_dir = new QTemporaryDir;
-        qputenv("LINEO_CACHE_DIR", QDir(s_dir->path()).filePath(u"cache"_s).toUtf8());
-        LineoFileBuilder b(path());
-        b.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 7}, {u"Name1"_s, u"Иван"_s}, {u"Pr_Foto"_s, 3}});
+        file.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 7}, {u"Name1"_s, u"Иван"_s}, {u"Pr_Foto"_s, 3}});
         // Stored in the order Place 1, 5, 3: the card shows 5, 3, 1.
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 1}, {u"Memos"_s, u"Точки"_s},
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 1}, {u"Memos"_s, u"Точки"_s},
                                          {u"Foto"_s, encoded(distinctPixels(), "BMP")}});
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 5}, {u"Memos"_s, u"Четверти"_s},
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 5}, {u"Memos"_s, u"Четверти"_s},
                                          {u"Foto"_s, encoded(quadrants(QSize(64, 48)), "JPEG", 95)}});
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 3}, {u"Memos"_s, u"Герб"_s},
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 3}, {u"Memos"_s, u"Герб"_s},
                                          {u"Foto"_s, coatOfArms()}});
-        b.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 8}, {u"Place"_s, 9}, {u"Foto"_s, QVariant()}});
-        QString error;
-        ASSERT_TRUE(b.finish(&error)) << error.toStdString();
+        file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 8}, {u"Place"_s, 9}, {u"Foto"_s, QVariant()}});
     }
-    static void TearDownTestSuite() { delete s_dir; }
-    static QString path() { return s_dir->filePath(u"pictures.mdb"_s); }
-
-    void SetUp() override
-    {
-        m_db.setFileName(path());
-        QString error;
-        ASSERT_TRUE(m_db.open(&error)) << error.toStdString();
-    }
-
-    static QTemporaryDir *s_dir;
-    LineoDatabase m_db;
 };
-QTemporaryDir *StoredPicturesTest::s_dir = nullptr;
 
 TEST_F(StoredPicturesTest, AllThreeKindsDecodeInTheCardsOrder)
 {
