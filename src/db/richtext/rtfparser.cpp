@@ -451,6 +451,8 @@ void RtfParser::controlWord(const Word &word)
         // Binary data is never text, in whatever destination.
         if (word.hasParam && param > 0)
             m_pos += std::min<qsizetype>(param, m_size - m_pos);
+        if (m_ucSkip > 0)   // the data stands for one fallback character
+            --m_ucSkip;
         return;
     }
 
@@ -487,7 +489,7 @@ void RtfParser::controlWord(const Word &word)
         m_colorSet = false;
         m_red = m_green = m_blue = 0;
         break;
-    case Kw::Ansi: m_ansiCodePage = 1252; break;
+    case Kw::Ansi: break;   // the system's ANSI code page: the default, or \ansicpg
     case Kw::Mac: m_ansiCodePage = 10000; break;
     case Kw::Pc: m_ansiCodePage = 437; break;
     case Kw::Pca: m_ansiCodePage = 850; break;

@@ -3,6 +3,8 @@
 // skipping of unread destinations and of groups nested too deep, and text runs handed to an
 // RtfSink.
 
+#include "db/text/codepage.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
@@ -132,7 +134,9 @@ private:
     qsizetype m_skipDepth = 0;  // > 0 while reading over a skipped group
     int m_ucSkip = 0;           // fallback characters still to drop after \u
 
-    int m_ansiCodePage = 1252;
+    // Without \ansicpg the ANSI code page is the one of the Russian systems the notes were
+    // written on.
+    int m_ansiCodePage = CodePage::Cyrillic;
     int m_defaultFont = -1;
     QHash<int, Font> m_fonts;
     std::vector<QColor> m_colors;

@@ -94,7 +94,7 @@ int CodePage::forCharset(int charset, int fallback)
     case 204: return 1251;    // Russian
     case 222: return 874;     // Thai
     case 238: return 1250;    // Eastern Europe
-    case 255: return 437;     // OEM
+    case 255: return 866;     // OEM, as on Russian systems
     default: return fallback;
     }
 }

@@ -27,7 +27,8 @@ public:
     static QByteArray encode(int codePage, QStringView text);
 
     // The code page of a Windows font character set (ANSI_CHARSET 0 -> 1252,
-    // RUSSIAN_CHARSET 204 -> 1251, EASTEUROPE 238 -> 1250, ...); 0 for the symbol set (2),
+    // RUSSIAN_CHARSET 204 -> 1251, EASTEUROPE 238 -> 1250, OEM 255 -> 866 as on Russian
+    // systems, ...); 0 for the symbol set (2),
     // whose bytes are glyph indexes; fallback for DEFAULT_CHARSET (1) and unknown sets.
     static int forCharset(int charset, int fallback = Western);
 };
