@@ -15,6 +15,7 @@
 #include "materialcommands.h"
 
 #include "db/dataset.h"
+#include "db/datetext.h"
 #include "db/deploymentsettings.h"
 #include "db/jetsql.h"
 #include "db/lineodatabase.h"
@@ -297,10 +298,8 @@ int runInfo(lineo::LineoDatabase &db)
     names.open();
     const QDateTime changed = names.tableLastChanged();
     names.close();
-    if (changed.isValid()) {
-        const QDate d = changed.date();
-        updated = u"%1.%2.%3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
-    }
+    if (changed.isValid())
+        updated = lineo::shortDateText(changed.date());
     writeOut(u"Версия базы персон - %1\n"_s.arg(persons));
     writeOut(u"Дата обновления базы персон: %1\n"_s.arg(updated));
     return Ok;

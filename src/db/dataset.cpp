@@ -1,5 +1,6 @@
 #include "dataset.h"
 
+#include "datetext.h"
 #include "jet/jetformat.h"
 #include "jetsql.h"
 #include "lineodatabase.h"
@@ -1363,18 +1364,10 @@ QString Dataset::displayText(const QVariant &v, FieldKind kind)
     if (v.isNull())
         return {};
     switch (v.typeId()) {
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        return u"%1.%2.%3"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.year(), 4, 10, QLatin1Char('0'));
-    }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        const QDate d = dt.date();
-        const QTime t = dt.time();
-        return u"%1.%2.%3 %4:%5:%6"_s.arg(d.day(), 2, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0'))
-            .arg(d.year(), 4, 10, QLatin1Char('0')).arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'))
-            .arg(t.second(), 2, 10, QLatin1Char('0'));
-    }
+    case QMetaType::QDate:
+        return shortDateText(v.toDate());
+    case QMetaType::QDateTime:
+        return dateTimeText(v.toDateTime());
     case QMetaType::Bool:
         return v.toBool() ? u"True"_s : u"False"_s;
     case QMetaType::LongLong:

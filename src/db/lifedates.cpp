@@ -1,6 +1,8 @@
 #include "lifedates.h"
 
+#include "calendarstyle.h"
 #include "dataset.h"
+#include "datetext.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,22 +33,18 @@ QString yearText(int year)
 
 LifeDates LifeDates::fromRow(const Dataset &row)
 {
+    const auto year = [&row](DateRole role) { return yearOf(row, CalendarStyle::julianColumn(role)); };
+    const auto date = [&row](DateRole role) { return dateOf(row, CalendarStyle::julianColumn(role)); };
     LifeDates d;
-    d.birthYear = yearOf(row, u"Birth_Year"_s);
-    d.birthDate = dateOf(row, u"Birth_Date"_s);
-    d.birthBeforeYear = yearOf(row, u"Birth_Before_Year"_s);
-    d.birthBeforeDate = dateOf(row, u"Birth_Before_Date"_s);
-    d.deathYear = yearOf(row, u"Death_Year"_s);
-    d.deathDate = dateOf(row, u"Death_Date"_s);
-    d.deathBeforeYear = yearOf(row, u"Death_Before_Year"_s);
-    d.deathBeforeDate = dateOf(row, u"Death_Before_Date"_s);
+    d.birthYear = year(DateRole::BirthYear);
+    d.birthDate = date(DateRole::BirthDate);
+    d.birthBeforeYear = year(DateRole::BirthBeforeYear);
+    d.birthBeforeDate = date(DateRole::BirthBeforeDate);
+    d.deathYear = year(DateRole::DeathYear);
+    d.deathDate = date(DateRole::DeathDate);
+    d.deathBeforeYear = year(DateRole::DeathBeforeYear);
+    d.deathBeforeDate = date(DateRole::DeathBeforeDate);
     return d;
-}
-
-QString lifeDateText(const QDate &date)
-{
-    // Jet dates lie in the years 100 to 9999, so four digits always hold the year.
-    return date.toString(u"dd.MM.yyyy"_s);
 }
 
 QString calculateLifeDatesT(int birthYear, int deathYear)
@@ -62,29 +60,30 @@ QString calculateLifeDatesT(int birthYear, int deathYear)
 
 QString calculateLifeDatesT(const Dataset &row)
 {
-    return calculateLifeDatesT(yearOf(row, u"Birth_Year"_s), yearOf(row, u"Death_Year"_s));
+    return calculateLifeDatesT(yearOf(row, CalendarStyle::julianColumn(DateRole::BirthYear)),
+                               yearOf(row, CalendarStyle::julianColumn(DateRole::DeathYear)));
 }
 
 QString calculateLifeDatesFull(const LifeDates &d)
 {
     QString t = u" ("_s;
     if (d.birthDate.isValid())
-        t += lifeDateText(d.birthDate);
+        t += shortDateText(d.birthDate);
     else if (d.birthYear > 0)
         t += yearText(d.birthYear);
     else if (d.birthBeforeDate.isValid())
-        t += u"Родился до "_s + lifeDateText(d.birthBeforeDate);
+        t += u"Родился до "_s + shortDateText(d.birthBeforeDate);
     else if (d.birthBeforeYear > 0)
         t += u"Родился до "_s + yearText(d.birthBeforeYear);
     else
         t += u"?"_s;
 
     if (d.deathDate.isValid())
-        t += u" - "_s + lifeDateText(d.deathDate) + u")"_s;
+        t += u" - "_s + shortDateText(d.deathDate) + u")"_s;
     else if (d.deathYear > 0)
         t += u" - "_s + yearText(d.deathYear) + u")"_s;
     else if (d.deathBeforeDate.isValid())
-        t += u" - Умер до "_s + lifeDateText(d.deathBeforeDate) + u")"_s;
+        t += u" - Умер до "_s + shortDateText(d.deathBeforeDate) + u")"_s;
     else if (d.deathBeforeYear > 0)
         t += u" - Умер до "_s + yearText(d.deathBeforeYear) + u")"_s;
     else

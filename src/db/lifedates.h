@@ -36,7 +36,4 @@ QString calculateLifeDatesT(const Dataset &row);
 QString calculateLifeDatesFull(const LifeDates &dates);
 QString calculateLifeDatesFull(const Dataset &row);
 
-// A date as the full text writes it: dd.mm.yyyy.
-QString lifeDateText(const QDate &date);
-
 } // namespace lineo

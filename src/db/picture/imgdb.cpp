@@ -28,15 +28,6 @@ void showFormatMessage()
     std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
 }
 
-// Reads exactly four bytes at a position; an empty result when fewer are there.
-QByteArray fourBytesAt(QIODevice &stream, qint64 pos)
-{
-    if ((!stream.isSequential() && pos + 4 > stream.size()) || !stream.seek(pos))
-        return {};
-    QByteArray b = stream.read(4);
-    return b.size() == 4 ? b : QByteArray();
-}
-
 QImage decodeRaster(const QByteArray &bytes, const char *format)
 {
     QBuffer buffer;
@@ -66,17 +57,16 @@ void setMessageHandler(MessageHandler h)
 
 Kind ImgKindOfStream(QIODevice &stream)
 {
-    const qint64 p = stream.pos();
+    // Peeking reads without moving, on any device, and returns fewer bytes near the end.
+    const QByteArray head = stream.peek(10);
     Kind kind = Kind::Bitmap;
-    const QByteArray marker = fourBytesAt(stream, p + 6);
-    if (!marker.isEmpty()) {
-        const QByteArray upper = marker.toUpper();   // ASCII letters only
-        if (upper == "JFIF" || upper == "EXIF")
+    if (head.size() == 10) {
+        const QByteArray marker = head.mid(6, 4).toUpper();   // ASCII letters only
+        if (marker == "JFIF" || marker == "EXIF")
             kind = Kind::Jpeg;
     }
-    if (fourBytesAt(stream, p) == QByteArray("\xD7\xCD\xC6\x9A", 4))
+    if (WmfPlayer::isPlaceable(head))
         kind = Kind::Metafile;
-    stream.seek(p);
     return kind;
 }
 
