@@ -257,6 +257,20 @@ const PixelCase pixelCases[] = {
          w.rectangle(QRect(0, 0, 100, 100));
      },
      {{{5, 5}, None}, {{20, 20}, Blue}, {{50, 50}, None}, {{95, 50}, None}}},
+    // Logical (30, 30)-(60, 60) scaled by 1e9 lies far beyond int: held at the edge, the clip
+    // still lies off the picture.
+    {"ClipUnderAHugeMapping",
+     [](WmfWriter &w) {
+         blueFill(w);
+         w.setWindowExt(1, 1);
+         w.record(0x0412, words({1, 32767, 1, 32767})); // ScaleViewportExt
+         w.record(0x0412, words({1, 300, 1, 300}));
+         w.record(0x0416, words({60, 60, 30, 30}));     // IntersectClipRect 30,30,60,60
+         w.setWindowExt(100, 100);
+         w.setViewportExt(100, 100);
+         w.rectangle(QRect(0, 0, 100, 100));
+     },
+     {{{50, 50}, None}, {{2, 2}, None}}},
     {"PatBltWithBrush",
      [](WmfWriter &w) {
          w.selectObject(w.createBrush(WmfWriter::BrushSolid, Green));
@@ -367,47 +381,120 @@ TEST(WmfPlayer, StretchedBitmapUpright)
     }
 }
 
-// Palette bitmaps of each depth, bottom-up and top-down, through DibStretchBlt.
-TEST(WmfPlayer, PaletteBitmapDepths)
+// A 2x2 bitmap, top row red and bottom row blue, by depth, row order, header kind and
+// colour table, through each bitmap record, onto logical (1, 1)-(3, 3) of a 5x5 window:
+// the top row's pixels at y 30, the bottom row's at y 50.
+struct BitmapCase
 {
-    struct Depth { int bpp; bool topDown; } depths[] = {{1, false}, {4, false}, {8, false}, {8, true}, {32, false}, {32, true}};
-    for (const Depth &d : depths) {
-        SCOPED_TRACE(d.bpp);
-        SCOPED_TRACE(d.topDown);
-        // 2x2: top row index 1 (red), bottom row index 0 (blue).
-        const int stride = ((2 * d.bpp + 31) / 32) * 4;
-        QByteArray dib;
-        auto u16 = [&](int v) { dib.append(char(v & 0xFF)); dib.append(char((v >> 8) & 0xFF)); };
-        auto u32 = [&](qint64 v) { u16(int(v & 0xFFFF)); u16(int((v >> 16) & 0xFFFF)); };
-        u32(40); u32(2); u32(d.topDown ? -2 : 2); u16(1); u16(d.bpp); u32(0); u32(0); u32(0); u32(0); u32(0); u32(0);
-        if (d.bpp <= 8) {
-            const int entries = 1 << d.bpp;
-            for (int i = 0; i < entries; ++i)
-                u32(i == 1 ? 0x00FF0000 : i == 0 ? 0x000000FF : 0); // B G R 0
+    const char *name;
+    int bpp;
+    bool topDown = false;
+    bool coreHeader = false; // BITMAPCOREHEADER: 12 bytes, RGB triples
+    int colorsUsed = 0;      // above 8 bpp: an optional colour table before the bits
+    quint16 record = 0x0B41; // DibStretchBlt
+    int srcY = 0, srcH = 2;  // in the record's sense of the source y
+    QRgb top = Red, bottom = Blue;
+};
+
+QByteArray twoRowDib(const BitmapCase &c)
+{
+    const int stride = ((2 * c.bpp + 31) / 32) * 4;
+    QByteArray dib;
+    auto u16 = [&](int v) { dib.append(char(v & 0xFF)); dib.append(char((v >> 8) & 0xFF)); };
+    auto u32 = [&](qint64 v) { u16(int(v & 0xFFFF)); u16(int((v >> 16) & 0xFFFF)); };
+    const int rows = c.topDown ? -2 : 2;
+    if (c.coreHeader) {
+        u32(12); u16(2); u16(rows); u16(1); u16(c.bpp);
+    } else {
+        u32(40); u32(2); u32(rows); u16(1); u16(c.bpp); u32(0); u32(0); u32(0); u32(0); u32(c.colorsUsed); u32(0);
+    }
+    auto entry = [&](QRgb rgb) {
+        dib.append(char(qBlue(rgb))); dib.append(char(qGreen(rgb))); dib.append(char(qRed(rgb)));
+        if (!c.coreHeader)
+            dib.append('\0');
+    };
+    if (c.bpp <= 8) {
+        for (int i = 0; i < (1 << c.bpp); ++i)
+            entry(i == 1 ? Red : i == 0 ? Blue : Black);
+    } else {
+        for (int i = 0; i < c.colorsUsed; ++i)
+            entry(Green);
+    }
+    auto row = [&](bool red) {
+        QByteArray r(stride, '\0');
+        for (int x = 0; x < 2; ++x) {
+            if (c.bpp == 1 && red) r[0] = char(uchar(r[0]) | (0x80 >> x));
+            if (c.bpp == 4 && red) r[0] = char(0x11);
+            if (c.bpp == 8 && red) r[x] = 1;
+            if (c.bpp >= 24) { const int b = c.bpp / 8; r[b * x] = char(red ? 0 : 255); r[b * x + 2] = char(red ? 255 : 0); }
         }
-        auto row = [&](bool red) {
-            QByteArray r(stride, '\0');
-            for (int x = 0; x < 2; ++x) {
-                if (d.bpp == 1 && red) r[0] = char(uchar(r[0]) | (0x80 >> x));
-                if (d.bpp == 4 && red) r[0] = char(0x11);
-                if (d.bpp == 8 && red) r[x] = 1;
-                if (d.bpp == 32) { r[4 * x] = char(red ? 0 : 255); r[4 * x + 2] = char(red ? 255 : 0); }
-            }
-            return r;
-        };
-        if (d.topDown) { dib.append(row(true)); dib.append(row(false)); }
-        else { dib.append(row(false)); dib.append(row(true)); }
+        return r;
+    };
+    dib += c.topDown ? row(true) + row(false) : row(false) + row(true);
+    return dib;
+}
+
+TEST(WmfPlayer, BitmapRecords)
+{
+    constexpr quint16 StretchDib = WmfWriter::StretchDib, SetDibToDev = 0x0D33, DibBitBlt = 0x0940;
+    const BitmapCase cases[] = {
+        {"1 bpp", 1},
+        {"4 bpp", 4},
+        {"8 bpp", 8},
+        {"8 bpp top-down", 8, true},
+        {"24 bpp", 24},
+        {"32 bpp", 32},
+        {"32 bpp top-down", 32, true},
+        {"24 bpp with a colour table", 24, false, false, 2},
+        {"core header through DibBitBlt", 24, false, true, 0, DibBitBlt},
+        {"core header 1 bpp", 1, false, true},
+        {"StretchDIB whole", 8, false, false, 0, StretchDib},
+        {"StretchDIB top row of bottom-up", 8, false, false, 0, StretchDib, 1, 1, Red, Red},
+        {"StretchDIB top row of top-down", 8, true, false, 0, StretchDib, 0, 1, Red, Red},
+        {"StretchDIB bottom row of top-down", 8, true, false, 0, StretchDib, 1, 1, Blue, Blue},
+        {"SetDIBitsToDevice top row of bottom-up", 8, false, false, 0, SetDibToDev, 1, 1, Red, None},
+        {"SetDIBitsToDevice top row of top-down", 8, true, false, 0, SetDibToDev, 0, 1, Red, None},
+        {"DibBitBlt top-down", 8, true, false, 0, DibBitBlt},
+    };
+    for (const BitmapCase &c : cases) {
+        SCOPED_TRACE(c.name);
         QByteArray params;
         auto p16 = [&](int v) { params.append(char(v & 0xFF)); params.append(char((v >> 8) & 0xFF)); };
-        p16(0x0020); p16(0x00CC); // SRCCOPY
-        p16(2); p16(2); p16(0); p16(0);       // source height, width, y, x
-        p16(80); p16(80); p16(10); p16(10);   // destination height, width, y, x
-        params.append(dib);
+        auto rop = [&] { p16(0x0020); p16(0x00CC); }; // SRCCOPY
+        switch (c.record) {
+        case StretchDib: rop(); p16(0); p16(c.srcH); p16(2); p16(c.srcY); p16(0); p16(2); p16(2); p16(1); p16(1); break;
+        case SetDibToDev: p16(0); p16(2); p16(0); p16(c.srcY); p16(0); p16(c.srcH); p16(2); p16(1); p16(1); break;
+        case DibBitBlt: rop(); p16(c.srcY); p16(0); p16(c.srcH); p16(2); p16(1); p16(1); break;
+        default: rop(); p16(c.srcH); p16(2); p16(c.srcY); p16(0); p16(2); p16(2); p16(1); p16(1); break;
+        }
+        params += twoRowDib(c);
         WmfWriter writer(QRect(0, 0, 100, 100));
-        writer.record(0x0B41, params);
+        writer.setWindowExt(5, 5);
+        writer.record(c.record, params);
         const QImage out = render(writer.finish());
-        EXPECT_TRUE(near(out.pixel(50, 25), Red)) << hex(out.pixel(50, 25));
-        EXPECT_TRUE(near(out.pixel(50, 75), Blue)) << hex(out.pixel(50, 75));
+        EXPECT_TRUE(near(out.pixel(40, 30), c.top)) << hex(out.pixel(40, 30));
+        EXPECT_TRUE(near(out.pixel(40, 50), c.bottom)) << hex(out.pixel(40, 50));
+        EXPECT_TRUE(near(out.pixel(10, 10), None)) << hex(out.pixel(10, 10));
+    }
+}
+
+// A blit record of (function >> 8) + 3 words has no bitmap and fills with the brush.
+TEST(WmfPlayer, BlitWithoutBitmapFillsWithTheBrush)
+{
+    struct FillCase { const char *name; quint16 record; const char *hex; } cases[] = {
+        {"DibBitBlt", 0x0940, "2100f000 0000 0000 0000 1400 1400 0a00 0a00"},
+        {"DibStretchBlt", 0x0B41, "2100f000 0000 0000 0000 0000 0000 1400 1400 0a00 0a00"},
+        {"BitBlt", 0x0922, "2100f000 0000 0000 0000 1400 1400 0a00 0a00"},
+        {"StretchBlt", 0x0B23, "2100f000 0000 0000 0000 0000 0000 1400 1400 0a00 0a00"},
+    };
+    for (const FillCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WmfWriter writer(QRect(0, 0, 100, 100));
+        writer.selectObject(writer.createBrush(WmfWriter::BrushSolid, Green));
+        writer.record(c.record, QByteArray::fromHex(QByteArray(c.hex).replace(' ', "")));
+        const QImage out = render(writer.finish());
+        EXPECT_TRUE(near(out.pixel(20, 20), Green)) << hex(out.pixel(20, 20));
+        EXPECT_TRUE(near(out.pixel(35, 35), None)) << hex(out.pixel(35, 35));
     }
 }
 
@@ -419,6 +506,7 @@ public:
     {
         QString text;
         QPointF at;
+        QStringList families;
     };
 
     class Engine : public QPaintEngine
@@ -432,7 +520,7 @@ public:
         void drawPath(const QPainterPath &) override {}
         void drawTextItem(const QPointF &p, const QTextItem &item) override
         {
-            m_runs->push_back({item.text(), painter()->worldTransform().map(p)});
+            m_runs->push_back({item.text(), painter()->worldTransform().map(p), painter()->font().families()});
         }
         Type type() const override { return User; }
 
@@ -498,6 +586,30 @@ TEST(WmfPlayer, TextDecodedWithTheFontsCharset)
             painter.end();
             EXPECT_EQ(recorder.joined().toStdString(), c.text.toStdString());
         }
+    }
+}
+
+// The face name is read as a name whatever the character set: a symbol font's too.
+TEST(WmfPlayer, FaceNameIsNoTextInTheCharset)
+{
+    const CharsetCase cases[] = {
+        {2 /* SYMBOL_CHARSET */, QStringLiteral("Symbol")},
+        {WmfWriter::RussianCharset, QStringLiteral("Wingdings")},
+        {WmfWriter::AnsiCharset, QStringLiteral("Wingdings")},
+    };
+    for (const CharsetCase &c : cases) {
+        SCOPED_TRACE(c.charset);
+        WmfWriter writer(QRect(0, 0, 200, 200));
+        writer.selectObject(writer.createFont(-30, 400, false, false, c.charset, c.text));
+        writer.textOut(10, 10, QStringLiteral("ab"), c.charset);
+        WmfPlayer player;
+        ASSERT_TRUE(player.load(writer.finish()));
+        TextRecorder recorder;
+        QPainter painter(&recorder);
+        player.play(painter, QRectF(0, 0, 200, 200));
+        painter.end();
+        ASSERT_FALSE(recorder.m_runs.empty());
+        EXPECT_EQ(recorder.m_runs[0].families.value(0).toStdString(), c.text.toStdString());
     }
 }
 
@@ -569,6 +681,26 @@ TEST(WmfPlayer, CyrillicTextRendersWhereAligned)
         image.save(QStringLiteral("/tmp/wmf-text-%1.png").arg(QLatin1String(c.name)));
         EXPECT_GT(inkIn(image, c.inked), 600);
         EXPECT_EQ(inkIn(image, c.blank), 0);
+    }
+}
+
+// Height 0, and no font selected, take GDI's default size on the device rather than 12
+// logical units, which at 1440 units per inch are under a pixel.
+TEST(WmfPlayer, DefaultFontHeightIsADeviceSize)
+{
+    for (const bool selectFont : {true, false}) {
+        SCOPED_TRACE(selectFont);
+        WmfWriter writer(QRect(0, 0, 2880, 1440)); // 2 x 1 inches: 192 x 96 pixels at 96 dpi
+        if (selectFont)
+            writer.selectObject(writer.createFont(0, 400, false, false, WmfWriter::RussianCharset,
+                                                  QStringLiteral("Arial")));
+        writer.setTextColor(Black);
+        writer.setBkMode(WmfWriter::Transparent);
+        writer.textOut(150, 150, QStringLiteral("Герб Москвы"));
+        const QImage image = render(writer.finish(), QSize(192, 96));
+        image.save(QStringLiteral("/tmp/wmf-text-height0-%1.png").arg(selectFont));
+        EXPECT_GT(inkIn(image, QRect(10, 5, 182, 25)), 60);
+        EXPECT_EQ(inkIn(image, QRect(0, 40, 192, 56)), 0);
     }
 }
 
@@ -772,6 +904,65 @@ TEST(WmfPlayer, HostileRecordsDrawNothingOrStayBounded)
         ASSERT_TRUE(player.load(c.make()));
         const QImage image = player.toImage(QSize(100, 100));
         EXPECT_FALSE(image.isNull());
+    }
+}
+
+// Decoding bitmaps is charged by their pixels and region operations by the region's
+// rectangles, so a file of many such cheap records stops within the work budget: the
+// rectangle after them is skipped. A few of them leave it drawn.
+TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
+{
+    // An 8-bit run-length bitmap header claiming side x side pixels, one palette entry and
+    // an end-of-bitmap run.
+    auto rleDib = [](int side) {
+        return words({40, 0, side, 0, side, 0, 1, 8, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + words({0, 0, 0x0100});
+    };
+    struct BudgetCase
+    {
+        const char *name;
+        std::function<void(WmfWriter &, int)> records;
+        int count;
+        bool drawn;
+    } cases[] = {
+        {"StretchDIB of 2048x2048 run-length bitmaps",
+         [&](WmfWriter &w, int count) {
+             const QByteArray p = words({0x0020, 0x00CC, 0, 1, 1, 0, 0, 10, 10, 0, 0}) + rleDib(2048);
+             for (int i = 0; i < count; ++i)
+                 w.record(WmfWriter::StretchDib, p);
+         },
+         2000, false},
+        {"a few of them", nullptr, 10, true},
+        {"pattern brushes of 256x256 run-length bitmaps",
+         [&](WmfWriter &w, int count) {
+             const QByteArray p = words({5, 0}) + rleDib(256);
+             for (int i = 0; i < count; ++i)
+                 w.record(0x0142, p); // DibCreatePatternBrush
+         },
+         3000, false},
+        {"a few of them", nullptr, 10, true},
+        {"ExcludeClipRect of a grid of single pixels",
+         [](WmfWriter &w, int count) {
+             for (int i = 0; i < count; ++i) {
+                 const int x = 2 * (i % 100), y = 2 * (i / 100);
+                 w.record(0x0415, words({y + 1, x + 1, y, x}));
+             }
+         },
+         10000, false},
+        {"a few of them", nullptr, 10, true},
+    };
+    std::function<void(WmfWriter &, int)> records;
+    for (const BudgetCase &c : cases) {
+        if (c.records)
+            records = c.records;
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.count);
+        WmfWriter writer(QRect(0, 0, 200, 200));
+        blueFill(writer);
+        records(writer, c.count);
+        writer.record(0x012C, words({0})); // SelectClipRegion(null): no clip
+        writer.rectangle(QRect(0, 0, 200, 200));
+        const QImage image = render(writer.finish(), QSize(200, 200));
+        EXPECT_EQ(near(image.pixel(101, 101), Blue), c.drawn) << hex(image.pixel(101, 101));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -36,8 +37,18 @@ constexpr int MaxBitmapSide = 16384;
 constexpr qint64 MaxBitmapPixels = qint64(1) << 24;
 constexpr qint64 MaxRlePixels = qint64(1) << 22;
 constexpr qint64 MaxPatternPixels = 256 * 256;
+// Pattern brushes stay in the object table: the pixels of all decoded in one play(), 16 MB.
+// Past it a pattern brush is a plain gray one.
+constexpr qint64 MaxPatternTotalPixels = qint64(1) << 22;
 constexpr int MaxClipRects = 4096;
 constexpr qreal MaxFontPixels = 16384;
+// GDI's default font, and fonts of height 0, in device pixels at 96 dpi.
+constexpr qreal DefaultFontPixels = 12;
+// Mapped coordinates are held within this before any conversion to int: hostile mappings
+// scale by up to 1e15.
+constexpr qreal MaxDeviceCoord = 1 << 24;
+// Decoding a bitmap is charged a sixteenth of its pixels against the work budget.
+constexpr qint64 PixelsPerWork = 16;
 
 enum Record : quint16 {
     RecEof = 0x0000, RecSaveDC = 0x001E, RecRealizePalette = 0x0035, RecSetPalEntries = 0x0037,
@@ -233,92 +244,126 @@ QString decodeText(const FontObj &font, const char *bytes, qsizetype count)
     return CodePage::decode(codePage, QByteArrayView(bytes, count));
 }
 
-// A device-independent bitmap (BITMAPINFOHEADER or BITMAPCOREHEADER, palette, bits) as an
-// image, top row first. Null when the header is unknown or the bits do not fit.
-QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
+// A device-independent bitmap's header, palette and where its bits start: everything but
+// the pixels, so that a caller can weigh and reject a bitmap before decoding it.
+struct DibInfo
+{
+    qint64 width = 0;
+    qint64 height = 0; // rows, whatever the order
+    bool topDown = false;
+    int bpp = 0;
+    quint32 compression = 0;
+    quint32 masks[3] = {0, 0, 0};
+    QList<QRgb> palette;
+    qsizetype bits = 0; // offset of the pixel bits in the record
+
+    qint64 pixels() const { return width * height; }
+};
+
+// BITMAPINFOHEADER or BITMAPCOREHEADER, masks, colour table. Nothing when the header is
+// unknown or the bits do not fit the record.
+std::optional<DibInfo> parseDib(const Params &p, qsizetype pos, bool paletteIndexes)
 {
     const quint32 headerSize = p.u32(pos);
-    qint64 width = 0, height = 0;
-    int bpp = 0;
-    quint32 compression = 0, colorsUsed = 0;
+    DibInfo dib;
+    quint32 colorsUsed = 0;
     bool core = false;
     if (headerSize == 12) {
         core = true;
-        width = p.u16(pos + 4);
-        height = p.s16(pos + 6);
-        bpp = p.u16(pos + 10);
+        dib.width = p.u16(pos + 4);
+        dib.height = p.s16(pos + 6);
+        dib.bpp = p.u16(pos + 10);
     } else if (headerSize >= 40 && headerSize <= 256) {
-        width = p.s32(pos + 4);
-        height = p.s32(pos + 8);
-        bpp = p.u16(pos + 14);
-        compression = p.u32(pos + 16);
+        dib.width = p.s32(pos + 4);
+        dib.height = p.s32(pos + 8);
+        dib.bpp = p.u16(pos + 14);
+        dib.compression = p.u32(pos + 16);
         colorsUsed = p.u32(pos + 32);
     } else {
-        return {};
+        return std::nullopt;
     }
     if (!p.has(pos, headerSize))
-        return {};
-    const bool topDown = height < 0;
-    height = std::abs(height);
+        return std::nullopt;
+    dib.topDown = dib.height < 0;
+    dib.height = std::abs(dib.height);
+    const qint64 width = dib.width, height = dib.height;
+    const int bpp = dib.bpp;
+    const quint32 compression = dib.compression;
     if (width <= 0 || height <= 0 || width > MaxBitmapSide || height > MaxBitmapSide
         || width * height > MaxBitmapPixels)
-        return {};
+        return std::nullopt;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return {};
+        return std::nullopt;
     const bool rle = compression == 1 || compression == 2;
     if (rle && width * height > MaxRlePixels)
-        return {};
+        return std::nullopt;
     if (compression > 3 || (compression == 3 && bpp != 16 && bpp != 32)
         || (compression == 1 && bpp != 8) || (compression == 2 && bpp != 4))
-        return {};
+        return std::nullopt;
 
     qsizetype cursor = pos + headerSize;
-    quint32 masks[3] = {0, 0, 0};
     if (compression == 3) {
         if (headerSize == 40) {
             if (!p.has(cursor, 12))
-                return {};
+                return std::nullopt;
             cursor += 12;
         }
         for (int i = 0; i < 3; ++i)
-            masks[i] = p.u32(pos + 40 + 4 * i);
+            dib.masks[i] = p.u32(pos + 40 + 4 * i);
     } else if (bpp == 16) {
-        masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+        dib.masks[0] = 0x7C00; dib.masks[1] = 0x03E0; dib.masks[2] = 0x001F;
     }
 
-    QList<QRgb> palette;
+    const int entrySize = paletteIndexes ? 2 : (core ? 3 : 4);
     if (bpp <= 8) {
         qint64 entries = colorsUsed ? qint64(colorsUsed) : (qint64(1) << bpp);
         entries = std::min<qint64>(entries, 256);
-        const int entrySize = paletteIndexes ? 2 : (core ? 3 : 4);
         if (!p.has(cursor, entries * entrySize))
-            return {};
+            return std::nullopt;
         for (qint64 i = 0; i < entries; ++i) {
             const qsizetype e = cursor + i * entrySize;
             if (paletteIndexes) { // indexes into a logical palette we do not keep: gray ramp
                 const int v = p.u16(e) & 0xFF;
-                palette.append(qRgb(v, v, v));
+                dib.palette.append(qRgb(v, v, v));
             } else {
-                palette.append(qRgb(p.u8(e + 2), p.u8(e + 1), p.u8(e)));
+                dib.palette.append(qRgb(p.u8(e + 2), p.u8(e + 1), p.u8(e)));
             }
         }
         cursor += entries * entrySize;
-        while (palette.size() < (1 << bpp))
-            palette.append(qRgb(0, 0, 0));
+        while (dib.palette.size() < (1 << bpp))
+            dib.palette.append(qRgb(0, 0, 0));
+    } else if (colorsUsed) { // an optional table for palette devices: the bits follow it
+        if (!p.has(cursor, qint64(colorsUsed) * entrySize))
+            return std::nullopt;
+        cursor += qint64(colorsUsed) * entrySize;
     }
+    dib.bits = cursor;
+    if (!rle && !p.has(cursor, ((width * bpp + 31) / 32) * 4 * height))
+        return std::nullopt;
+    return dib;
+}
 
+// The bitmap's pixels as an image, top row first; null only when the image cannot be had.
+QImage decodeDib(const Params &p, const DibInfo &dib)
+{
+    const qint64 width = dib.width, height = dib.height;
+    const int bpp = dib.bpp;
+    const QList<QRgb> &palette = dib.palette;
     const qint64 stride = ((width * bpp + 31) / 32) * 4;
     QImage image(int(width), int(height), QImage::Format_RGB32);
     if (image.isNull())
         return {};
-    auto rowOf = [&](qint64 fileRow) { return int(topDown ? fileRow : height - 1 - fileRow); };
+    auto rowOf = [&](qint64 fileRow) { return int(dib.topDown ? fileRow : height - 1 - fileRow); };
 
-    if (rle) {
+    if (dib.compression == 1 || dib.compression == 2) {
         image.fill(palette.value(0));
         qint64 x = 0, row = 0;
-        qsizetype at = cursor;
+        qsizetype at = dib.bits;
+        // Runs are cut at the row's end, so the work stays within the bitmap's pixels plus
+        // the record's bytes whatever the counts claim.
+        auto inRow = [&](int count) { return int(std::clamp<qint64>(width - x, 0, count)); };
         auto put = [&](int index) {
-            if (x < width && row < height)
+            if (row < height)
                 reinterpret_cast<QRgb *>(image.scanLine(rowOf(row)))[x] = palette.value(index);
             ++x;
         };
@@ -326,8 +371,10 @@ QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
             const int count = p.u8(at), value = p.u8(at + 1);
             at += 2;
             if (count > 0) {
-                for (int i = 0; i < count; ++i)
+                const int shown = inRow(count);
+                for (int i = 0; i < shown; ++i)
                     put(bpp == 8 ? value : ((i % 2) ? (value & 0x0F) : (value >> 4)));
+                x += count - shown;
             } else if (value == 0) {
                 x = 0;
                 ++row;
@@ -341,18 +388,18 @@ QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
                 const qsizetype bytes = bpp == 8 ? value : (value + 1) / 2;
                 if (!p.has(at, bytes))
                     break;
-                for (int i = 0; i < value; ++i) {
+                const int shown = inRow(value);
+                for (int i = 0; i < shown; ++i) {
                     const int b = p.u8(at + (bpp == 8 ? i : i / 2));
                     put(bpp == 8 ? b : ((i % 2) ? (b & 0x0F) : (b >> 4)));
                 }
+                x += value - shown;
                 at += (bytes + 1) & ~qsizetype(1);
             }
         }
         return image;
     }
 
-    if (!p.has(cursor, stride * height))
-        return {};
     auto maskShift = [](quint32 mask, quint32 value) -> int {
         if (!mask)
             return 0;
@@ -361,8 +408,9 @@ QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
         const quint32 v = (value >> shift) & mask;
         return mask ? int(v * 255 / mask) : 0;
     };
+    const quint32 *masks = dib.masks;
     for (qint64 r = 0; r < height; ++r) {
-        const uchar *src = reinterpret_cast<const uchar *>(p.at(cursor + r * stride));
+        const uchar *src = reinterpret_cast<const uchar *>(p.at(dib.bits + r * stride));
         QRgb *dst = reinterpret_cast<QRgb *>(image.scanLine(rowOf(r)));
         for (qint64 x = 0; x < width; ++x) {
             switch (bpp) {
@@ -378,7 +426,7 @@ QImage decodeDib(const Params &p, qsizetype pos, bool paletteIndexes)
             case 32: {
                 const quint32 v = quint32(src[4 * x]) | (quint32(src[4 * x + 1]) << 8)
                                   | (quint32(src[4 * x + 2]) << 16) | (quint32(src[4 * x + 3]) << 24);
-                if (compression == 3)
+                if (dib.compression == 3)
                     dst[x] = qRgb(maskShift(masks[0], v), maskShift(masks[1], v), maskShift(masks[2], v));
                 else
                     dst[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
@@ -458,6 +506,8 @@ private:
     {
         m_painter.setWorldTransform(m_deviceBase);
         if (m_dc.clipped)
+            spend(m_dc.clip.rectCount());
+        if (m_dc.clipped)
             m_painter.setClipRegion(m_baseClipped ? m_baseClip.intersected(m_dc.clip) : m_dc.clip);
         else if (m_baseClipped)
             m_painter.setClipRegion(m_baseClip);
@@ -466,13 +516,20 @@ private:
         m_painter.setWorldTransform(m_logical * m_deviceBase);
     }
 
+    static qreal clampedCoord(qreal v) { return std::clamp(v, -MaxDeviceCoord, MaxDeviceCoord); }
+    static QPointF clamped(const QPointF &pt) { return QPointF(clampedCoord(pt.x()), clampedCoord(pt.y())); }
+
     QRect targetRect(const QRectF &logical) const
     {
-        return m_logical.mapRect(logical.normalized()).toAlignedRect();
+        const QRectF r = m_logical.mapRect(logical.normalized());
+        return QRectF(clamped(r.topLeft()), clamped(r.bottomRight())).toAlignedRect();
     }
 
+    // Region work grows with the region's rectangles, so each operation is charged by them.
     void clipRect(const Params &p, bool intersect)
     {
+        if (!spend(m_dc.clipped ? m_dc.clip.rectCount() : 1))
+            return;
         const QRectF r = QRectF(QPointF(p.s16(6), p.s16(4)), QPointF(p.s16(2), p.s16(0)));
         const QRegion rect(targetRect(r));
         if (!m_dc.clipped) {
@@ -605,6 +662,8 @@ private:
     void text(const Params &p, qsizetype stringPos, qsizetype count, QPointF ref, int options,
               const QRectF &rect, qsizetype dxPos);
     void blit(const QRectF &dest, const QImage &image, const QRect &source, quint32 rop);
+    void dibBlit(const Params &p, qsizetype dibAt, bool paletteIndexes, QRect source, bool yFromBottom,
+                 const QRectF &dest, quint32 rop);
     void patBlt(const QRectF &dest, quint32 rop);
 
     void createObject(Object object)
@@ -657,6 +716,7 @@ private:
     std::set<int> m_free;      // deleted slots below m_objects.size()
     int m_objectLimit = 0;
     qint64 m_work = 0;
+    qint64 m_patternPixels = 0; // of the pattern brushes decoded
 };
 
 void Playback::arcLike(const Params &p, int kind)
@@ -716,7 +776,10 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeout);
     font.setKerning(false);
-    qreal em = (f.height == 0 ? 12.0 : std::abs(f.height)) * sy;
+    // Height 0 (and no font selected) is the default size on the device, not in logical units.
+    const qreal deviceDpi = m_painter.device() ? m_painter.device()->logicalDpiY() : 96;
+    qreal em = f.height == 0 ? DefaultFontPixels * std::clamp<qreal>(deviceDpi, 1, 9600) / 96
+                             : std::abs(f.height) * sy;
     const int probe = 100;
     font.setPixelSize(probe);
     if (f.height > 0) { // cell height: ascent plus descent
@@ -734,7 +797,7 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
         const QFontMetricsF m(font);
         const qreal natural = m.averageCharWidth() * scale;
         if (natural > 0)
-            font.setStretch(std::clamp(int(std::lround(f.width * sx / natural * 100)), 1, 4000));
+            font.setStretch(int(std::lround(std::clamp<qreal>(f.width * sx / natural * 100, 1, 4000))));
     }
     const QFontMetricsF metrics(font);
 
@@ -744,14 +807,15 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
     if (dxPos >= 0 && p.has(dxPos, count * 2)) {
         advances.resize(size_t(count));
         for (qsizetype i = 0; i < count; ++i) {
-            advances[size_t(i)] = p.s16(dxPos + 2 * i) * sx;
+            advances[size_t(i)] = clampedCoord(p.s16(dxPos + 2 * i) * sx);
             total += advances[size_t(i)];
         }
     } else {
         total = metrics.horizontalAdvance(str) * scale;
     }
 
-    const QPointF origin = m_logical.map(ref);
+    total = clampedCoord(total);
+    const QPointF origin = clamped(m_logical.map(ref));
     qreal x0 = 0;
     switch (m_dc.textAlign & 6) {
     case 2: x0 = -total; break;
@@ -793,7 +857,7 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
         } else {
             qreal x = x0;
             for (qsizetype i = 0; i < str.size() && i < qsizetype(advances.size()); ++i) {
-                m_painter.drawText(QPointF(x / scale, baseline / scale), QString(str.at(i)));
+                m_painter.drawText(QPointF(clampedCoord(x) / scale, baseline / scale), QString(str.at(i)));
                 x += advances[size_t(i)];
             }
         }
@@ -827,6 +891,26 @@ void Playback::blit(const QRectF &dest, const QImage &image, const QRect &source
     m_painter.setCompositionMode(mode);
     m_painter.drawImage(dest, shown);
     m_painter.restore();
+}
+
+// A bitmap record's bits onto dest. The bitmap is weighed and its source rectangle checked
+// before its pixels are decoded. StretchDIBits and SetDIBitsToDevice count the source y from
+// the bottom row of a bottom-up bitmap; the blits take it from the top.
+void Playback::dibBlit(const Params &p, qsizetype dibAt, bool paletteIndexes, QRect source, bool yFromBottom,
+                       const QRectF &dest, quint32 rop)
+{
+    if (drawingOff())
+        return;
+    const std::optional<DibInfo> dib = parseDib(p, dibAt, paletteIndexes);
+    if (!dib)
+        return;
+    if (yFromBottom && !dib->topDown)
+        source.moveTop(int(dib->height) - source.top() - source.height());
+    if (source.normalized().intersected(QRect(0, 0, int(dib->width), int(dib->height))).isEmpty())
+        return;
+    if (!spend(dib->pixels() / PixelsPerWork))
+        return;
+    blit(dest, decodeDib(p, *dib), source, rop);
 }
 
 void Playback::patBlt(const QRectF &dest, quint32 rop)
@@ -958,9 +1042,12 @@ void Playback::dispatch(quint16 function, const Params &p)
         brush.style = 5;
         brush.color = qRgb(128, 128, 128);
         const int usage = p.u16(2);
-        QImage image = decodeDib(p, 4, usage == 1);
-        if (!image.isNull() && qint64(image.width()) * image.height() <= MaxPatternPixels)
-            brush.pattern = image;
+        const std::optional<DibInfo> dib = parseDib(p, 4, usage == 1);
+        if (dib && dib->pixels() <= MaxPatternPixels && spend(dib->pixels() / PixelsPerWork)
+            && m_patternPixels + dib->pixels() <= MaxPatternTotalPixels) {
+            m_patternPixels += dib->pixels();
+            brush.pattern = decodeDib(p, *dib);
+        }
         createObject(brush);
         break;
     }
@@ -978,7 +1065,9 @@ void Playback::dispatch(quint16 function, const Params &p)
         qsizetype len = 0;
         while (len < 32 && p.has(18 + len, 1) && p.u8(18 + len))
             ++len;
-        font.face = decodeText(font, p.at(std::min<qsizetype>(18, p.size())), len);
+        // The face name is a name, not text in the font's character set: a symbol font's
+        // name must not become glyph indexes.
+        font.face = CodePage::decode(CodePage::Western, QByteArrayView(p.at(std::min<qsizetype>(18, p.size())), len));
         createObject(font);
         break;
     }
@@ -1073,7 +1162,7 @@ void Playback::dispatch(quint16 function, const Params &p)
     case RecSetPixel: {
         if (p.size() < 8 || drawingOff())
             break;
-        const QPointF at = m_logical.map(QPointF(p.s16(6), p.s16(4)));
+        const QPointF at = clamped(m_logical.map(QPointF(p.s16(6), p.s16(4))));
         m_painter.save();
         m_painter.setWorldTransform(m_deviceBase);
         m_painter.fillRect(QRectF(std::floor(at.x()), std::floor(at.y()), 1, 1), ropColor(p.color(0)));
@@ -1115,28 +1204,29 @@ void Playback::dispatch(quint16 function, const Params &p)
     case RecStretchDib: {
         if (p.size() < 22)
             break;
-        const QImage image = decodeDib(p, 22, p.u16(4) == 1);
-        // The source rectangle's y counts from the bitmap's bottom row.
         const int srcW = p.s16(8), srcH = p.s16(6);
-        const QRect src(p.s16(12), image.height() - p.s16(10) - srcH, srcW, srcH);
+        const QRect src(p.s16(12), p.s16(10), srcW, srcH);
         const QRectF dest(QPointF(p.s16(20), p.s16(18)), QSizeF(p.s16(16), p.s16(14)));
-        blit(dest, image, src, p.u32(0));
+        dibBlit(p, 22, p.u16(4) == 1, src, true, dest, p.u32(0));
         break;
     }
+    case RecBitBlt:
+    case RecStretchBlt:
     case RecDibStretchBlt:
     case RecDibBitBlt: {
         const quint32 rop = p.u32(0);
         const qsizetype n = p.size();
-        const bool stretch = function == RecDibStretchBlt;
-        const qsizetype dibAt = stretch ? 20 : 16;
-        if (n < dibAt + 40) { // no bitmap: a pattern operation on the destination
-            if (n >= 12)
-                patBlt(QRectF(QPointF(p.s16(n - 2), p.s16(n - 4)), QSizeF(p.s16(n - 6), p.s16(n - 8))), rop);
+        // A record of (function >> 8) + 3 words carries no bitmap: a pattern operation on
+        // the destination.
+        if (n == qsizetype(function >> 8) * 2) {
+            patBlt(QRectF(QPointF(p.s16(n - 2), p.s16(n - 4)), QSizeF(p.s16(n - 6), p.s16(n - 8))), rop);
             break;
         }
+        if (function == RecBitBlt || function == RecStretchBlt) // device-dependent bitmaps: skipped
+            break;
         QRect src;
         QRectF dest;
-        if (stretch) {
+        if (function == RecDibStretchBlt) {
             src = QRect(p.s16(10), p.s16(8), p.s16(6), p.s16(4));
             dest = QRectF(QPointF(p.s16(18), p.s16(16)), QSizeF(p.s16(14), p.s16(12)));
         } else {
@@ -1144,16 +1234,15 @@ void Playback::dispatch(quint16 function, const Params &p)
             src = QRect(p.s16(6), p.s16(4), w, h);
             dest = QRectF(QPointF(p.s16(14), p.s16(12)), QSizeF(w, h));
         }
-        blit(dest, decodeDib(p, dibAt, false), src, rop);
+        dibBlit(p, function == RecDibStretchBlt ? 20 : 16, false, src, false, dest, rop);
         break;
     }
     case RecSetDibToDev: {
         if (p.size() < 18)
             break;
-        const QImage image = decodeDib(p, 18, p.u16(0) == 1);
         const int w = p.s16(12), h = p.s16(10);
-        const QRect src(p.s16(8), image.height() - p.s16(6) - h, w, h);
-        blit(QRectF(QPointF(p.s16(16), p.s16(14)), QSizeF(w, h)), image, src, 0x00CC0020);
+        const QRect src(p.s16(8), p.s16(6), w, h);
+        dibBlit(p, 18, p.u16(0) == 1, src, true, QRectF(QPointF(p.s16(16), p.s16(14)), QSizeF(w, h)), 0x00CC0020);
         break;
     }
     case RecPatBlt: {
@@ -1232,8 +1321,9 @@ QSize WmfPlayer::sizeAt(double dpi) const
 {
     if (!m_data)
         return {};
-    if (!(dpi > 0))
+    if (!(dpi > 0) || !std::isfinite(dpi))
         dpi = 96.0;
+    dpi = std::min(dpi, 1e6);
     double w = m_data->bounds.width() * dpi / m_data->unitsPerInch;
     double h = m_data->bounds.height() * dpi / m_data->unitsPerInch;
     constexpr double maxSide = 4096;
