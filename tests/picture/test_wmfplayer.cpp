@@ -2,12 +2,13 @@
 // Metafiles written by WmfWriter and played back by WmfPlayer: pixels at known places for
 // each primitive, the mapping, saved states and object slots; the text handed to the
 // painter; the writer's bytes; damaged and random input.
+#include "support/guiapplication.h"
+
 #include "db/picture/wmfplayer.h"
 #include "wmf/wmfwriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -24,26 +25,6 @@
 using namespace lineo;
 
 namespace {
-
-class GuiEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_wmfplayer";
-        static char *argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            m_app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> m_app;
-};
-const auto *const guiEnvironment = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Black = 0xFF000000,
                White = 0xFFFFFFFF, None = 0x00000000;
