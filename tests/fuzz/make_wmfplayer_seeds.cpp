@@ -22,15 +22,6 @@ bool writeSeed(const QString &dir, const char *name, const std::function<void(Wm
     return file.open(QIODevice::WriteOnly) && file.write(writer.finish()) > 0;
 }
 
-QByteArray words(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -62,7 +53,7 @@ int main(int argc, char **argv)
         w.polyline(QPolygon({QPoint(200, 600), QPoint(300, 700), QPoint(400, 600)}));
         w.moveTo(500, 600);
         w.lineTo(600, 700);
-        w.record(0x061D, words({0x0021, 0x00F0, 50, 50, 700, 700})); // PatBlt
+        w.record(0x061D, WmfWriter::words({0x0021, 0x00F0, 50, 50, 700, 700})); // PatBlt
     });
     ok &= writeSeed(dir, "text", [](WmfWriter &w) {
         w.setWindowOrg(0, 800);
@@ -77,8 +68,8 @@ int main(int argc, char **argv)
         w.setTextAlign(WmfWriter::AlignUpdateCp | WmfWriter::AlignBottom);
         w.moveTo(10, 100);
         w.extTextOut(10, 100, QStringLiteral("Arms"), WmfWriter::AnsiCharset, 0x0006, QRect(0, 0, 400, 200));
-        w.record(WmfWriter::ExtTextOut, words({300, 20, 3, 0}) + QByteArray("\xc3\xe5\xf0", 3) + QByteArray(1, '\0')
-                                            + words({40, 40, 40}));
+        w.record(WmfWriter::ExtTextOut, WmfWriter::words({300, 20, 3, 0}) + QByteArray("\xc3\xe5\xf0", 3) + QByteArray(1, '\0')
+                                            + WmfWriter::words({40, 40, 40}));
         w.deleteObject(ru);
         w.deleteObject(en);
     });
@@ -89,11 +80,11 @@ int main(int argc, char **argv)
                 image.setPixel(x, y, qRgb(x * 50, y * 100, 128));
         w.stretchDib(QRect(10, 10, 500, 300), image);
         // An 8-bit palette bitmap through DibBitBlt and SetDIBitsToDevice.
-        QByteArray dib = words({40, 0, 4, 0, 2, 0, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0});
+        QByteArray dib = WmfWriter::words({40, 0, 4, 0, 2, 0, 1, 8, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0});
         dib += QByteArray::fromHex("0000ff00 00ff0000 ff000000 ffffff00") + QByteArray::fromHex("00010203 03020100");
-        w.record(0x0940, words({0x0020, 0x00CC, 0, 0, 2, 4, 400, 10}) + dib);
-        w.record(0x0D33, words({0, 2, 0, 0, 0, 2, 4, 400, 600}) + dib);
-        w.record(0x0142, words({5, 0}) + dib); // DibCreatePatternBrush
+        w.record(0x0940, WmfWriter::words({0x0020, 0x00CC, 0, 0, 2, 4, 400, 10}) + dib);
+        w.record(0x0D33, WmfWriter::words({0, 2, 0, 0, 0, 2, 4, 400, 600}) + dib);
+        w.record(0x0142, WmfWriter::words({5, 0}) + dib); // DibCreatePatternBrush
         w.selectObject(0);
         w.rectangle(QRect(600, 500, 300, 200));
     });
@@ -104,18 +95,18 @@ int main(int argc, char **argv)
         w.setViewportOrg(100, 100);
         w.setViewportExt(500, 500);
         w.setWindowExt(100, 100);
-        w.record(0x0416, words({90, 90, 10, 10}));  // IntersectClipRect
-        w.record(0x0415, words({60, 60, 40, 40}));  // ExcludeClipRect
-        w.record(0x020F, words({5, 5}));            // OffsetWindowOrg
-        w.record(0x0410, words({2, 1, 2, 1}));      // ScaleWindowExt
+        w.record(0x0416, WmfWriter::words({90, 90, 10, 10}));  // IntersectClipRect
+        w.record(0x0415, WmfWriter::words({60, 60, 40, 40}));  // ExcludeClipRect
+        w.record(0x020F, WmfWriter::words({5, 5}));            // OffsetWindowOrg
+        w.record(0x0410, WmfWriter::words({2, 1, 2, 1}));      // ScaleWindowExt
         w.selectObject(w.createBrush(WmfWriter::BrushSolid, qRgb(0, 255, 0)));
         w.rectangle(QRect(0, 0, 100, 100));
         w.restoreDC(-1);
         w.setMapMode(7);
-        w.record(0x0104, words({7}));               // SetROP2 XORPEN
+        w.record(0x0104, WmfWriter::words({7}));               // SetROP2 XORPEN
         w.ellipse(QRect(200, 200, 400, 300));
         w.deleteObject(red);
-        w.record(0x00F7, words({0x300, 1, 0, 0}));  // CreatePalette
+        w.record(0x00F7, WmfWriter::words({0x300, 1, 0, 0}));  // CreatePalette
         w.record(0x06FF, QByteArray(20, '\0'));     // CreateRegion
         w.selectObject(1);
     });

@@ -45,15 +45,6 @@ bool near(QRgb a, QRgb b)
            && std::abs(qBlue(a) - qBlue(b)) < 48 && qAlpha(a) > 200;
 }
 
-QByteArray words(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values) {
-        out.append(char(v & 0xFF));
-        out.append(char((v >> 8) & 0xFF));
-    }
-    return out;
-}
 
 std::string hex(QRgb c) { return QString::number(c, 16).rightJustified(8, u'0').toStdString(); }
 
@@ -244,9 +235,9 @@ const PixelCase pixelCases[] = {
      [](WmfWriter &w) {
          blueFill(w);
          w.setWindowExt(1, 1);
-         w.record(0x0412, words({1, 32767, 1, 32767})); // ScaleViewportExt
-         w.record(0x0412, words({1, 300, 1, 300}));
-         w.record(0x0416, words({60, 60, 30, 30}));     // IntersectClipRect 30,30,60,60
+         w.record(0x0412, WmfWriter::words({1, 32767, 1, 32767})); // ScaleViewportExt
+         w.record(0x0412, WmfWriter::words({1, 300, 1, 300}));
+         w.record(0x0416, WmfWriter::words({60, 60, 30, 30}));     // IntersectClipRect 30,30,60,60
          w.setWindowExt(100, 100);
          w.setViewportExt(100, 100);
          w.rectangle(QRect(0, 0, 100, 100));
@@ -875,7 +866,7 @@ TEST(WmfPlayer, HostileRecordsDrawNothingOrStayBounded)
              w.restoreDC(32767);
              w.restoreDC(2000);
              for (int i = 0; i < 3000; ++i) // ExcludeClipRect of small scattered squares
-                 w.record(0x0415, words({i % 97 + 2, i % 89 + 2, i % 97, i % 89}));
+                 w.record(0x0415, WmfWriter::words({i % 97 + 2, i % 89 + 2, i % 97, i % 89}));
              return w.finish();
          }},
     };
@@ -896,7 +887,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
     // An 8-bit run-length bitmap header claiming side x side pixels, one palette entry and
     // an end-of-bitmap run.
     auto rleDib = [](int side) {
-        return words({40, 0, side, 0, side, 0, 1, 8, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + words({0, 0, 0x0100});
+        return WmfWriter::words({40, 0, side, 0, side, 0, 1, 8, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + WmfWriter::words({0, 0, 0x0100});
     };
     struct BudgetCase
     {
@@ -907,7 +898,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
     } cases[] = {
         {"StretchDIB of 2048x2048 run-length bitmaps",
          [&](WmfWriter &w, int count) {
-             const QByteArray p = words({0x0020, 0x00CC, 0, 1, 1, 0, 0, 10, 10, 0, 0}) + rleDib(2048);
+             const QByteArray p = WmfWriter::words({0x0020, 0x00CC, 0, 1, 1, 0, 0, 10, 10, 0, 0}) + rleDib(2048);
              for (int i = 0; i < count; ++i)
                  w.record(WmfWriter::StretchDib, p);
          },
@@ -915,7 +906,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
         {"a few of them", nullptr, 10, true},
         {"pattern brushes of 256x256 run-length bitmaps",
          [&](WmfWriter &w, int count) {
-             const QByteArray p = words({5, 0}) + rleDib(256);
+             const QByteArray p = WmfWriter::words({5, 0}) + rleDib(256);
              for (int i = 0; i < count; ++i)
                  w.record(0x0142, p); // DibCreatePatternBrush
          },
@@ -925,7 +916,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
          [](WmfWriter &w, int count) {
              for (int i = 0; i < count; ++i) {
                  const int x = 2 * (i % 100), y = 2 * (i / 100);
-                 w.record(0x0415, words({y + 1, x + 1, y, x}));
+                 w.record(0x0415, WmfWriter::words({y + 1, x + 1, y, x}));
              }
          },
          10000, false},
@@ -940,7 +931,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
         WmfWriter writer(QRect(0, 0, 200, 200));
         blueFill(writer);
         records(writer, c.count);
-        writer.record(0x012C, words({0})); // SelectClipRegion(null): no clip
+        writer.record(0x012C, WmfWriter::words({0})); // SelectClipRegion(null): no clip
         writer.rectangle(QRect(0, 0, 200, 200));
         const QImage image = render(writer.finish(), QSize(200, 200));
         EXPECT_EQ(near(image.pixel(101, 101), Blue), c.drawn) << hex(image.pixel(101, 101));

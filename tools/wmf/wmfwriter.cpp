@@ -340,4 +340,14 @@ QByteArray WmfWriter::finish() const
     return out;
 }
 
+QByteArray WmfWriter::words(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values) {
+        out.append(char(v & 0xFF));
+        out.append(char((v >> 8) & 0xFF));
+    }
+    return out;
+}
+
 } // namespace lineo

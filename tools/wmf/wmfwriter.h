@@ -13,6 +13,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 class QImage;
 
 namespace lineo {
@@ -93,6 +95,8 @@ public:
     // for and for damaged fixtures. Records that create an object take a slot (and
     // DeleteObject frees one), as the calls above do.
     void record(quint16 function, const QByteArray &parameters);
+    // Parameter words for record(): each value as a 16-bit little-endian word.
+    static QByteArray words(std::initializer_list<int> values);
 
     // The whole file. The writer can go on afterwards; finish() again gives the longer file.
     QByteArray finish() const;
