@@ -3,6 +3,7 @@
 // Jet file by our writer and read back in the card's order.
 #include "support/fixturedatabase.h"
 #include "support/guiapplication.h"
+#include "support/oracle.h"
 
 #include "card/personpictures.h"
 #include "db/picture/imgdb.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -202,6 +204,30 @@ TEST(LoadImgFromField, TruncatedAndDamagedPicturesOfEveryKindAreHandled)
                 (void)picture.toImage(QSize(40, 30));
         }
     }
+}
+
+TEST(Placeholders, TheBuildPutsBothIntoTheProgramFolder)
+{
+    const QString folder = QFileInfo(test::cliPath()).absolutePath();
+    const struct
+    {
+        ImgDB::Placeholder placeholder;
+        QString name;
+        Kind kind;
+    } cases[] = {
+        {ImgDB::Placeholder::SearchPreview, u"NoImage1.jpg"_s, Kind::Jpeg},
+        {ImgDB::Placeholder::Elsewhere, u"NoImage2.bmp"_s, Kind::Bitmap},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ImgDB::placeholderFileName(c.placeholder), c.name);
+        Picture picture;
+        ASSERT_TRUE(ImgDB::LoadImgFromFile(picture, QDir(folder).filePath(c.name))) << c.name.toStdString();
+        EXPECT_EQ(picture.kind(), c.kind);
+        EXPECT_GE(picture.size().width(), 100);
+    }
+    Picture untouched = ImgDB::decode(encoded(distinctPixels(), "BMP"));
+    EXPECT_FALSE(ImgDB::LoadImgFromFile(untouched, QDir(folder).filePath(u"NoSuchImage.bmp"_s)));
+    EXPECT_EQ(untouched.image(), distinctPixels());
 }
 
 class StoredPicturesTest : public test::FixtureDatabaseTest<StoredPicturesTest>

@@ -1,6 +1,7 @@
 #include "imgdb.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 
 #include <cstdio>
@@ -48,6 +49,17 @@ QImage decodeRaster(const QByteArray &bytes, const char *format)
 QString formatMessage()
 {
     return u"Неправильный формат картинки !"_s;
+}
+
+QString placeholderFileName(Placeholder placeholder)
+{
+    return placeholder == Placeholder::SearchPreview ? u"NoImage1.jpg"_s : u"NoImage2.bmp"_s;
+}
+
+bool LoadImgFromFile(Picture &picture, const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && LoadImgFromStream(file, picture);
 }
 
 void setMessageHandler(MessageHandler h)

@@ -41,6 +41,16 @@ Picture decode(const QByteArray &bytes);
 
 QString formatMessage();   // "Неправильный формат картинки !"
 
+// The pictures that stand in for a missing one, files of the program folder: NoImage1.jpg
+// in the search preview, NoImage2.bmp everywhere else.
+enum class Placeholder { SearchPreview, Elsewhere };
+QString placeholderFileName(Placeholder placeholder);
+
+// Loads a picture file (a placeholder) by its contents. False, with the picture unchanged,
+// when the file cannot be read or decoded; no message (a missing placeholder is the
+// installation's fault, which the caller reports).
+bool LoadImgFromFile(Picture &picture, const QString &path);
+
 using MessageHandler = std::function<void(const QString &message)>;
 // Installs the handler of the format message; an empty handler restores the default.
 void setMessageHandler(MessageHandler handler);
