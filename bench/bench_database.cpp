@@ -1,4 +1,4 @@
-// The person database at full size, 1,000,000 persons written by lineo-gen's generator:
+// The person database at full size, 1,000,000 persons written by the generator of lineo-cli synth:
 // writing the Jet file, the first open (import into the working copy, cold cache), a warm
 // re-open, and a surname prefix search through the Jet dialect.
 //

@@ -1,5 +1,5 @@
 // Every statement the windows run (the set of tests/db/test_statements.cpp), through Dataset on
-// the person database at full size: 1,000,000 persons written by lineo-gen's generator. The
+// the person database at full size: 1,000,000 persons written by the generator of lineo-cli synth. The
 // card's statements take the parameters of one well-connected person of the generated data
 // (parents, spouses, children, events, a note), so that they return realistic row counts.
 //

@@ -5,6 +5,7 @@
 //   lineo-cli query  [--db PATH] [--param NAME=VALUE]... [--text NAME=VALUE]... [--json] "STATEMENT"
 //   lineo-cli picture [--db PATH] --person CODE [--index K] OUT.png
 //   lineo-cli note   [--db PATH] --person CODE [--html]
+//   lineo-cli synth  --persons N --seed S [--password P] OUT.mdb
 //
 // The database defaults to Lineo.mdb in the working directory, as in the program; the
 // password is the deployment setting. Query output is tab-separated with a header line
@@ -13,6 +14,7 @@
 
 #include "cliio.h"
 #include "materialcommands.h"
+#include "synthcommand.h"
 
 #include "db/dataset.h"
 #include "db/datetext.h"
@@ -47,6 +49,7 @@ QString usage()
            "  lineo-cli query  [--db ФАЙЛ] [--param ИМЯ=ЗНАЧЕНИЕ]... [--text ИМЯ=ЗНАЧЕНИЕ]... [--json] \"ЗАПРОС\"\n"
            "  lineo-cli picture [--db ФАЙЛ] --person КОД [--index K] ФАЙЛ.png\n"
            "  lineo-cli note   [--db ФАЙЛ] --person КОД [--html]\n"
+           "  lineo-cli synth  --persons N --seed S [--password ПАРОЛЬ] ФАЙЛ.mdb\n"
            "ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
            "(гггг-мм-дд или дд.мм.гггг) или текст; --text всегда передаёт текст.\n"
            "picture записывает K-ю картинку персоны (по умолчанию первую) в порядке карточки\n"
@@ -386,6 +389,10 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (!args.isEmpty() && args.first() == u"synth"_s) {
+        QCoreApplication app(argc, argv);
+        return lineo::cli::runSynth(args.mid(1));
+    }
     Options o;
     const QString error = parseArguments(args, &o);
 

@@ -1,6 +1,8 @@
 #include "persongenerator.h"
 
 #include "db/jet/jetformat.h"
+#include "db/juliancalendar.h"
+#include "db/richtext/rtfwriter.h"
 #include "db/schema.h"
 
 #include <QByteArray>
@@ -236,33 +238,6 @@ QString patronymic(const QString &father, bool male)
     return QString(stem + suffix).left(32);
 }
 
-// The stored form of a note: rich text in code page 1251, as the program's editor saved them.
-QByteArray rtfNote(const QString &text)
-{
-    QByteArray body;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        int b = -1;
-        if (u < 0x80)
-            b = int(u);
-        else if (u >= 0x410 && u <= 0x44F)
-            b = 0xC0 + int(u - 0x410);
-        else if (u == 0x401)
-            b = 0xA8;
-        else if (u == 0x451)
-            b = 0xB8;
-        if (b < 0)
-            body += '?';
-        else if (b < 0x80)
-            body += char(b);
-        else
-            body += "\\'" + QByteArray::number(b, 16);
-    }
-    return QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fnil\\fcharset204 Times New Roman;}}"
-                             "\\viewkind4\\uc1\\pard\\lang1049\\f0\\fs24 ")
-        + body + QByteArrayLiteral("\\par\r\n}\r\n");
-}
-
 // A small 24-bit bitmap in one colour: a stored picture that every decoder reads.
 QByteArray bitmap(int width, int height, uint32_t rgb)
 {
@@ -298,22 +273,10 @@ struct Ymd
     int y, m, d;
 };
 
-// The same day in the Gregorian calendar (through the Julian day number).
 Ymd julianToGregorian(Ymd j)
 {
-    const int a = (14 - j.m) / 12;
-    const int y = j.y + 4800 - a;
-    const int m = j.m + 12 * a - 3;
-    const int jdn = j.d + (153 * m + 2) / 5 + 365 * y + y / 4 - 32083;
-    const int f = jdn + 1401 + (((4 * jdn + 274277) / 146097) * 3) / 4 - 38;
-    const int e = 4 * f + 3;
-    const int g = (e % 1461) / 4;
-    const int h = 5 * g + 2;
-    Ymd out;
-    out.d = (h % 153) / 5 + 1;
-    out.m = ((h / 153 + 2) % 12) + 1;
-    out.y = e / 1461 - 4716 + (12 + 2 - out.m) / 12;
-    return out;
+    const CalendarDate g = JulianCalendar::toGregorian({j.y, j.m, j.d});
+    return {g.year, g.month, g.day};
 }
 
 // ---- the people ------------------------------------------------------------------------------
@@ -362,8 +325,11 @@ public:
 
     void build();
 
+    static constexpr int Generations = 30;
+
     Random m_rng;
     int m_target;
+    double m_growth = 1.3;
     std::vector<Person> persons{Person()}; // index = person code; 0 unused
     std::vector<Couple> couples;
     std::vector<Dynasty> dynasties{Dynasty()}; // 0: no dynasty
@@ -476,7 +442,7 @@ void Model::build()
         dy.name = dy.name.left(32);
         dy.surname = m_rng.chance(0.7) ? newSurname() : -1;
         // Most houses are medieval; a few are founded late.
-        dy.startYear = int16_t(m_rng.chance(0.85) ? m_rng.between(700, 1400) : m_rng.between(1400, 1750));
+        dy.startYear = int16_t(m_rng.chance(0.85) ? m_rng.between(450, 850) : m_rng.between(850, 1050));
         dy.state = int16_t(m_rng.below(stateCount) + 1);
         dynasties.push_back(dy);
     }
@@ -487,6 +453,25 @@ void Model::build()
         founder(d, dynasties[size_t(d)].startYear, 1, 0);
         if (remaining() > 0)
             founder(0, dynasties[size_t(d)].startYear + m_rng.between(-5, 10), 2, 0);
+    }
+
+    // Each generation grows by the factor that fills the file in about Generations generations;
+    // brides from outside the houses add about a third to each.
+    {
+        const double founders = double(persons.size() - 1);
+        const double perGeneration = founders > 0 ? double(n) / (founders * 1.35) : 1.0;
+        auto span = [](double g) {
+            double sum = 0, term = 1;
+            for (int k = 0; k < Generations; ++k, term *= g)
+                sum += term;
+            return sum;
+        };
+        double lo = 0.8, hi = 3.0;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            (span(mid) < perGeneration ? lo : hi) = mid;
+        }
+        m_growth = lo;
     }
 
     while (remaining() > 0) {
@@ -554,7 +539,7 @@ void Model::build()
 
         // Children: each of the next generation goes to a couple chosen at random, so that the
         // number of children per couple varies as it does.
-        const int next = std::min(remaining(), std::max(8, int(genSize * 1.3)));
+        const int next = std::min(remaining(), std::max(8, int(genSize * m_growth)));
         std::vector<int> counts(size_t(coupleCount), 0);
         for (int i = 0; i < next; ++i)
             ++counts[size_t(m_rng.below(coupleCount))];
@@ -572,8 +557,8 @@ void Model::build()
                 p.sex = m_rng.chance(0.0005) ? 9 : (m_rng.chance(0.52) ? 1 : 2);
                 p.generation = uint8_t(std::min(255, father.generation + 1));
                 int year = c.year + 1 + 2 * k + m_rng.below(4);
-                if (year > 1995)
-                    year = 1940 + m_rng.below(55);
+                if (year > 1995) // the youngest lines end in our time, still after their parents
+                    year = std::max(int(c.year) + 1, 1940 + m_rng.below(55));
                 p.year = int16_t(year);
                 p.deathYear = deathFor(year);
                 p.dynasty = father.dynasty ? father.dynasty : (m_rng.chance(0.5) ? mother.dynasty : 0);
@@ -854,7 +839,7 @@ bool PersonGenerator::write(const QString &path, QString *error)
                         foto[fPerson] = integer(qint64(id));
                         foto[fPlace] = integer(k);
                         if (rng.chance(0.7))
-                            foto[fMemo] = text(QStringLiteral("%1, портрет %2").arg(name1).arg(k));
+                            foto[fMemo] = text(QStringLiteral("%1, изображение %2").arg(name1).arg(k));
                         foto[fFoto] = Value::fromBytes(bitmap(8, 8, uint32_t(rng.next())));
                         foto.add();
                     }
@@ -864,8 +849,8 @@ bool PersonGenerator::write(const QString &path, QString *error)
                 const bool hasNote = rng.chance(0.05);
                 if (hasNote) {
                     note[nPerson] = integer(qint64(id));
-                    note[nText] = Value::fromBytes(rtfNote(QStringLiteral("%1 упоминается в летописи под %2 годом.")
-                                                               .arg(name1).arg(p.year)));
+                    note[nText] = Value::fromBytes(RtfWriter::fromParagraphs(
+                        {QStringLiteral("%1 упоминается в летописи под %2 годом.").arg(name1).arg(p.year)}));
                     note.add();
                 }
                 row[cAddInfo] = integer(hasNote ? 1 : 0);
