@@ -1,0 +1,42 @@
+#pragma once
+// Where a source line is, and the list of problems found in the sources. Every problem is
+// reported as "file:line: message", the way compilers do, so editors can jump to it.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace lineo::mksample {
+
+struct SourcePos
+{
+    QString file; // as it is shown: the path given for the data folder plus the file's name
+    int line = 0;
+};
+
+class Diagnostics
+{
+public:
+    struct Entry
+    {
+        SourcePos pos;
+        QString message;
+    };
+
+    void add(const SourcePos &pos, const QString &message);
+    void addGeneral(const QString &message); // a problem of no single line
+
+    bool isEmpty() const { return m_entries.empty(); }
+    size_t size() const { return m_entries.size(); }
+    const std::vector<Entry> &entries() const { return m_entries; }
+
+    // One line per problem, in file order (files as read, lines ascending).
+    QStringList lines() const;
+    // True when some line contains the text.
+    bool contains(const QString &text) const;
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+} // namespace lineo::mksample

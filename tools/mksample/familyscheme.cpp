@@ -1,0 +1,204 @@
+#include "familyscheme.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo::mksample {
+
+namespace {
+
+const QColor Paper(0xF7, 0xF3, 0xEA);
+const QColor Ink(0x2E, 0x2A, 0x24);
+const QColor Line(0x8A, 0x7F, 0x6A);
+const QColor BoxFill(0xFF, 0xFD, 0xF8);
+const QColor MaleEdge(0x3B, 0x5B, 0x8C);
+const QColor FemaleEdge(0x9C, 0x3D, 0x54);
+
+QFont schemeFont(int pixels, bool bold = false)
+{
+    QFont f(u"DejaVu Sans"_s);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferFullHinting);
+    return f;
+}
+
+class Scheme
+{
+public:
+    Scheme(const SampleModel &model, QPainter &painter) : m(model), p(painter) {}
+
+    // A person's box: name lines, then the life years; texts shortened to the width.
+    void box(const QRect &r, int person, int pixels, bool central = false)
+    {
+        const PersonEntry &e = m.persons[size_t(person)];
+        p.setPen(QPen(e.sex == 2 ? FemaleEdge : MaleEdge, central ? 2.5 : 1.2));
+        p.setBrush(central ? QColor(0xFB, 0xF1, 0xD6) : BoxFill);
+        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        QStringList lines;
+        QString name = e.name.isEmpty() ? u"(имя неизвестно)"_s : e.name;
+        if (!e.patronymic.isEmpty())
+            name += u' ' + e.patronymic;
+        lines << name;
+        if (central && !e.surname.isEmpty())
+            lines << e.surname;
+        if (!e.nick.isEmpty())
+            lines << e.nick;
+        else if (!central && !e.surname.isEmpty())
+            lines << e.surname;
+        const QString years = e.lifeYears();
+        const int room = r.height() - 4;
+        const QFont nameFont = schemeFont(pixels, central);
+        const QFont yearFont = schemeFont(qMax(8, pixels - 1));
+        const int nameHeight = QFontMetrics(nameFont).height();
+        const int yearHeight = years.isEmpty() ? 0 : QFontMetrics(yearFont).height();
+        while (!lines.isEmpty() && int(lines.size()) * nameHeight + yearHeight > room && lines.size() > 1)
+            lines.removeLast();
+        const int total = int(lines.size()) * nameHeight + yearHeight;
+        int y = r.top() + (r.height() - total) / 2;
+        p.setPen(Ink);
+        p.setFont(nameFont);
+        const QFontMetrics nm(nameFont);
+        for (const QString &l : lines) {
+            p.drawText(QRect(r.left() + 3, y, r.width() - 6, nameHeight), Qt::AlignCenter,
+                       nm.elidedText(l, Qt::ElideRight, r.width() - 6));
+            y += nameHeight;
+        }
+        if (!years.isEmpty()) {
+            p.setFont(yearFont);
+            p.setPen(QColor(0x5A, 0x52, 0x46));
+            p.drawText(QRect(r.left() + 3, y, r.width() - 6, yearHeight), Qt::AlignCenter,
+                       QFontMetrics(yearFont).elidedText(years, Qt::ElideRight, r.width() - 6));
+        }
+    }
+
+    void more(const QRect &r, int count, int pixels)
+    {
+        p.setPen(Ink);
+        p.setFont(schemeFont(pixels));
+        p.drawText(r, Qt::AlignCenter, u"и ещё %1"_s.arg(count));
+    }
+
+    void line(QPoint a, QPoint b)
+    {
+        p.setPen(QPen(Line, 1.4));
+        p.drawLine(a, b);
+    }
+
+private:
+    const SampleModel &m;
+    QPainter &p;
+};
+
+} // namespace
+
+QString FamilyScheme::caption()
+{
+    return u"Схема: родители, супруги и дети (составлена по данным справочника)"_s;
+}
+
+QImage FamilyScheme::image(const SampleModel &model, int person)
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    image.fill(Paper);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    Scheme s(model, p);
+    const PersonEntry &e = model.persons[size_t(person)];
+
+    const QRect centre(Width / 2 - 88, 118, 176, 70);
+
+    // Parents above.
+    const int parentTop = 14, parentHeight = 46;
+    if (e.father >= 0 || e.mother >= 0) {
+        const int bus = parentTop + parentHeight + 22;
+        const QRect father(Width / 2 - 200, parentTop, 180, parentHeight);
+        const QRect mother(Width / 2 + 20, parentTop, 180, parentHeight);
+        for (const auto &[index, r] : {std::pair{e.father, father}, std::pair{e.mother, mother}}) {
+            if (index < 0)
+                continue;
+            s.line({r.center().x(), r.bottom()}, {r.center().x(), bus});
+            s.line({r.center().x(), bus}, {Width / 2, bus});
+            s.box(r, index, 11);
+        }
+        s.line({Width / 2, bus}, {Width / 2, centre.top()});
+    }
+
+    // Spouses beside, alternating right and left, three a side.
+    std::vector<int> spouses;
+    for (const MarriageEntry &m : model.marriages) {
+        if (m.own == person && m.spouse >= 0)
+            spouses.push_back(m.spouse);
+        else if (m.spouse == person && m.own >= 0)
+            spouses.push_back(m.own);
+    }
+    const int sideWidth = 136, spouseHeight = 38, perSide = 3;
+    const int spouseTop = centre.center().y() - (perSide * spouseHeight + (perSide - 1) * 6) / 2;
+    for (size_t i = 0; i < spouses.size(); ++i) {
+        const bool right = i % 2 == 0;
+        const int row = int(i / 2);
+        if (row >= perSide)
+            break;
+        const int x = right ? Width - 8 - sideWidth : 8;
+        const QRect r(x, spouseTop + row * (spouseHeight + 6), sideWidth, spouseHeight);
+        const int edge = right ? centre.right() : centre.left();
+        const int boxEdge = right ? r.left() : r.right();
+        s.line({edge, centre.center().y()}, {(edge + boxEdge) / 2, centre.center().y()});
+        s.line({(edge + boxEdge) / 2, centre.center().y()}, {(edge + boxEdge) / 2, r.center().y()});
+        s.line({(edge + boxEdge) / 2, r.center().y()}, {boxEdge, r.center().y()});
+        s.box(r, spouses[i], 10);
+    }
+    if (spouses.size() > size_t(2 * perSide))
+        s.more(QRect(Width - 8 - sideWidth, spouseTop + perSide * (spouseHeight + 6) - 4, sideWidth, 16),
+               int(spouses.size()) - 2 * perSide, 10);
+
+    // Children below: one row up to six, two rows up to sixteen.
+    const std::vector<int> &children = e.children;
+    const int shownChildren = int(std::min<size_t>(children.size(), 16));
+    if (shownChildren > 0) {
+        const int rows = shownChildren > 6 ? 2 : 1;
+        const int perRow = (shownChildren + rows - 1) / rows;
+        const int gap = 5, margin = 8;
+        const int boxWidth = qMin(150, (Width - 2 * margin - (perRow - 1) * gap) / perRow);
+        const int childHeight = rows == 1 ? 50 : 40;
+        const int top = 248;
+        const int bus = top - 16;
+        s.line({Width / 2, centre.bottom()}, {Width / 2, bus});
+        const int rowWidth = perRow * boxWidth + (perRow - 1) * gap;
+        const int left = (Width - rowWidth) / 2;
+        s.line({left + boxWidth / 2, bus}, {left + rowWidth - boxWidth / 2, bus});
+        for (int i = 0; i < shownChildren; ++i) {
+            const int row = i / perRow, col = i % perRow;
+            const QRect r(left + col * (boxWidth + gap), top + row * (childHeight + 6), boxWidth, childHeight);
+            if (row == 0)
+                s.line({r.center().x(), bus}, {r.center().x(), r.top()});
+            s.box(r, children[size_t(i)], perRow > 8 ? 8 : perRow > 5 ? 9 : 10);
+        }
+        if (children.size() > size_t(shownChildren))
+            s.more(QRect(0, Height - 30, Width, 14), int(children.size()) - shownChildren, 10);
+    }
+    s.box(centre, person, 13, true);
+
+    p.setPen(QColor(0x7A, 0x70, 0x60));
+    p.setFont(schemeFont(9));
+    p.drawText(QRect(0, Height - 15, Width - 6, 14), Qt::AlignRight | Qt::AlignVCenter,
+               u"Схема по данным справочника"_s);
+    p.end();
+    return image;
+}
+
+QByteArray FamilyScheme::jpeg(const SampleModel &model, int person)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image(model, person).save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+} // namespace lineo::mksample
