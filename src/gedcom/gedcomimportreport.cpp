@@ -1,0 +1,77 @@
+#include "gedcomimportreport.h"
+
+namespace lineo::gedcom {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString issueLine(const GedcomDateIssue &i)
+{
+    return u"  строка %1, %2, %3: %4 (%5)\n"_s.arg(i.line).arg(i.record, i.tag, i.text, i.reason);
+}
+
+} // namespace
+
+int GedcomImportReport::namesCut() const
+{
+    return cutFields.value(u"Names01.Name1"_s) + cutFields.value(u"Names01.Name2"_s)
+           + cutFields.value(u"Names01.Surname"_s) + cutFields.value(u"Names01.NickName"_s);
+}
+
+int GedcomImportReport::unwrittenLinkCount() const
+{
+    int n = 0;
+    for (const int c : unwrittenLinks)
+        n += c;
+    return n;
+}
+
+QString GedcomImportReport::text() const
+{
+    QString t;
+    t += u"Кодировка: %1\n"_s.arg(encoding);
+    t += u"Персон: %1\n"_s.arg(persons);
+    t += u"Семей: %1\n"_s.arg(families);
+    t += u"Записей примечаний: %1\n"_s.arg(noteRecords);
+    t += u"Связей с отцом: %1\n"_s.arg(fatherLinks);
+    t += u"Связей с матерью: %1\n"_s.arg(motherLinks);
+    t += u"Не записано связей ребёнка с семьёй: %1\n"_s.arg(unwrittenLinkCount());
+    for (auto it = unwrittenLinks.cbegin(); it != unwrittenLinks.cend(); ++it)
+        t += u"  %1: %2\n"_s.arg(it.key()).arg(it.value());
+    t += u"Связей, указанных только с одной стороны (взяты обе стороны): %1\n"_s.arg(oneSidedLinks);
+    t += u"Других семей детей (не семей рождения), не записанных как родители: %1\n"_s.arg(otherFamilies);
+    t += u"Браков: %1\n"_s.arg(marriages);
+    t += u"Семей с одним супругом (брак не записан): %1\n"_s.arg(familiesWithOnePartner);
+    t += u"Семей без супругов: %1\n"_s.arg(familiesWithoutPartners);
+    t += u"Титулов: %1, видов титулов: %2\n"_s.arg(titles).arg(titleKinds);
+    t += u"Примечаний: %1\n"_s.arg(notes);
+    t += u"Мест рождения: %1\n"_s.arg(birthPlaces);
+    t += u"Династий (по фамилиям): %1\n"_s.arg(dynasties);
+    t += u"Других имён персон (не записаны): %1\n"_s.arg(otherNames);
+    t += u"Дат точных: %1, приблизительных: %2, границ: %3, непрочитанных: %4\n"_s
+             .arg(datesExact).arg(datesApproximate).arg(datesBounds).arg(datesUnreadable);
+    t += u"Дат прочитанных, но записанных не полностью: %1\n"_s.arg(qsizetype(unstoredDates.size()));
+    t += u"Имён обрезано: %1\n"_s.arg(namesCut());
+    for (auto it = cutFields.cbegin(); it != cutFields.cend(); ++it)
+        t += u"  обрезано %1: %2\n"_s.arg(it.key()).arg(it.value());
+    t += u"Предупреждений: %1\n"_s.arg(warnings.size());
+    if (!unreadableDates.empty()) {
+        t += u"Непрочитанные даты:\n"_s;
+        for (const GedcomDateIssue &i : unreadableDates)
+            t += issueLine(i);
+    }
+    if (!unstoredDates.empty()) {
+        t += u"Даты, записанные не полностью:\n"_s;
+        for (const GedcomDateIssue &i : unstoredDates)
+            t += issueLine(i);
+    }
+    if (!warnings.isEmpty()) {
+        t += u"Предупреждения:\n"_s;
+        for (const QString &w : warnings)
+            t += u"  "_s + w + u'\n';
+    }
+    return t;
+}
+
+} // namespace lineo::gedcom

@@ -1,0 +1,101 @@
+#include "titlekinds.h"
+
+#include <algorithm>
+
+namespace lineo::gedcom {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString fold(const QString &s)
+{
+    return s.toCaseFolded();
+}
+
+QString simplified(const QString &s)
+{
+    return s.simplified();
+}
+
+} // namespace
+
+TitleKinds::Raw TitleKinds::rawSplit(const QString &text)
+{
+    const QString t = simplified(text);
+    const qsizetype comma = t.indexOf(u',');
+    if (comma > 0)
+        return {t.left(comma).trimmed(), t.mid(comma + 1).trimmed(), u", "_s};
+    const qsizetype of = t.indexOf(u" of "_s, 0, Qt::CaseInsensitive);
+    if (of > 0)
+        return {t.left(of).trimmed(), t.mid(of + 4).trimmed(), t.mid(of, 4)};
+    return {t, QString(), QString()};
+}
+
+QString TitleKinds::shortened(const QString &kind, QString *rest) const
+{
+    QString k = kind;
+    rest->clear();
+    for (;;) {
+        const QStringList words = k.split(u' ');
+        qsizetype n = words.size() - 1;
+        for (; n >= 1; --n)
+            if (m_spelling.contains(fold(words.mid(0, n).join(u' '))))
+                break;
+        if (n < 1)
+            return k;
+        const QString cut = words.mid(n).join(u' ');
+        *rest = rest->isEmpty() ? cut : cut + u' ' + *rest;
+        k = words.mid(0, n).join(u' ');
+    }
+}
+
+void TitleKinds::add(const QString &text)
+{
+    const Raw r = rawSplit(text);
+    if (r.kind.isEmpty())
+        return;
+    const QString key = fold(r.kind);
+    if (!m_spelling.contains(key))
+        m_spelling.insert(key, r.kind);
+}
+
+TitleKinds::Split TitleKinds::split(const QString &text) const
+{
+    const Raw r = rawSplit(text);
+    Split s;
+    if (r.kind.isEmpty())
+        return s;
+    QString rest;
+    const QString kind = shortened(r.kind, &rest);
+    if (rest.isEmpty())
+        s.free = r.free;
+    else if (r.free.isEmpty())
+        s.free = rest;
+    else
+        s.free = rest + r.separator + r.free;
+    s.code = m_codes.value(fold(kind), 0);
+    s.kind = m_kinds.value(s.code);
+    return s;
+}
+
+void TitleKinds::finish()
+{
+    // Only the kinds that survive shortening get codes.
+    QHash<QString, QString> used;
+    for (auto it = m_spelling.cbegin(); it != m_spelling.cend(); ++it) {
+        QString rest;
+        const QString kind = shortened(it.value(), &rest);
+        used.insert(fold(kind), m_spelling.value(fold(kind)));
+    }
+    QStringList keys = used.keys();
+    std::sort(keys.begin(), keys.end());
+    m_kinds = QStringList{QString()};
+    m_codes.clear();
+    for (const QString &k : keys) {
+        m_codes.insert(k, int(m_kinds.size()));
+        m_kinds << used.value(k);
+    }
+}
+
+} // namespace lineo::gedcom

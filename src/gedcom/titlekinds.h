@@ -1,0 +1,52 @@
+#pragma once
+// Kinds of title found in title texts, and the free part of each text.
+//
+// A text splits into a kind and a free part: at its first comma ("фараон, XVIII династия"),
+// else at its first " of " ("King of England" -> "King", "England"), else the whole text
+// is a kind. The kind found so is shortened to the longest leading run of its words that is
+// itself a kind of some text, the rest moving to the free part ("Duke Sommerset" -> "Duke",
+// "Sommerset" when "Duke" is a kind; "царь Рима, VII-й" -> "царь", "Рима, VII-й"). Kinds
+// compare without regard to letter case and keep their first spelling; codes are 1, 2, ... in
+// alphabetical order, 0 being no title.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace lineo::gedcom {
+
+class TitleKinds
+{
+public:
+    struct Split
+    {
+        int code = 0;
+        QString kind;
+        QString free;
+    };
+
+    // Every text first, then finish(), then split().
+    void add(const QString &text);
+    void finish();
+    Split split(const QString &text) const;
+
+    // Kind names by code; index 0 is empty.
+    const QStringList &kinds() const { return m_kinds; }
+
+private:
+    struct Raw
+    {
+        QString kind;
+        QString free;
+        QString separator; // ", " or " of "
+    };
+    static Raw rawSplit(const QString &text);
+    // The kind shortened to the leading words that are a kind; the words cut off in *rest.
+    QString shortened(const QString &kind, QString *rest) const;
+
+    QHash<QString, QString> m_spelling; // folded kind -> first spelling
+    QHash<QString, int> m_codes;        // folded kind -> code
+    QStringList m_kinds;
+};
+
+} // namespace lineo::gedcom
