@@ -1,5 +1,6 @@
 #include "gedcomdate.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>
@@ -137,7 +138,8 @@ public:
             yearText = QString::number(later);
         }
         if (!allDigits(yearText) || yearText.size() > 5) {
-            *error = u"год не прочитан"_s;
+            static const QRegularExpression joinedEpoch(u"^\\d+B\\.?C\\.?$"_s, QRegularExpression::CaseInsensitiveOption);
+            *error = joinedEpoch.match(yearText).hasMatch() ? u"B.C. слитно с годом"_s : u"год не прочитан"_s;
             return std::nullopt;
         }
         const int year = yearText.toInt();
