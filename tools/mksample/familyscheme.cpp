@@ -41,9 +41,20 @@ public:
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         QStringList lines;
         QString name = e.name.isEmpty() ? u"(имя неизвестно)"_s : e.name;
-        if (!e.patronymic.isEmpty())
-            name += u' ' + e.patronymic;
-        lines << name;
+        if (central) {
+            lines << name;
+            if (!e.patronymic.isEmpty())
+                lines << e.patronymic;
+        } else if (!e.patronymic.isEmpty()) {
+            // On one line when it fits, else the patronymic below the name.
+            const QString joined = name + u' ' + e.patronymic;
+            if (QFontMetrics(schemeFont(pixels)).horizontalAdvance(joined) <= r.width() - 6)
+                lines << joined;
+            else
+                lines << name << e.patronymic;
+        } else {
+            lines << name;
+        }
         if (central && !e.surname.isEmpty())
             lines << e.surname;
         if (!e.nick.isEmpty())
@@ -111,7 +122,7 @@ QImage FamilyScheme::image(const SampleModel &model, int person)
     Scheme s(model, p);
     const PersonEntry &e = model.persons[size_t(person)];
 
-    const QRect centre(Width / 2 - 88, 118, 176, 70);
+    const QRect centre(Width / 2 - 92, 112, 184, 84);
 
     // Parents above.
     const int parentTop = 14, parentHeight = 46;
@@ -137,25 +148,26 @@ QImage FamilyScheme::image(const SampleModel &model, int person)
         else if (m.spouse == person && m.own >= 0)
             spouses.push_back(m.own);
     }
-    const int sideWidth = 136, spouseHeight = 38, perSide = 3;
-    const int spouseTop = centre.center().y() - (perSide * spouseHeight + (perSide - 1) * 6) / 2;
-    for (size_t i = 0; i < spouses.size(); ++i) {
+    const int sideWidth = 136, spouseHeight = 38, gap = 6, perSide = 3;
+    const int shownSpouses = int(std::min<size_t>(spouses.size(), 2 * perSide));
+    for (int i = 0; i < shownSpouses; ++i) {
         const bool right = i % 2 == 0;
-        const int row = int(i / 2);
-        if (row >= perSide)
-            break;
+        const int row = i / 2;
+        const int onSide = right ? (shownSpouses + 1) / 2 : shownSpouses / 2;
+        const int sideTop = centre.center().y() - (onSide * spouseHeight + (onSide - 1) * gap) / 2;
         const int x = right ? Width - 8 - sideWidth : 8;
-        const QRect r(x, spouseTop + row * (spouseHeight + 6), sideWidth, spouseHeight);
+        const QRect r(x, sideTop + row * (spouseHeight + gap), sideWidth, spouseHeight);
         const int edge = right ? centre.right() : centre.left();
         const int boxEdge = right ? r.left() : r.right();
-        s.line({edge, centre.center().y()}, {(edge + boxEdge) / 2, centre.center().y()});
-        s.line({(edge + boxEdge) / 2, centre.center().y()}, {(edge + boxEdge) / 2, r.center().y()});
-        s.line({(edge + boxEdge) / 2, r.center().y()}, {boxEdge, r.center().y()});
-        s.box(r, spouses[i], 10);
+        const int elbow = (edge + boxEdge) / 2;
+        s.line({edge, centre.center().y()}, {elbow, centre.center().y()});
+        s.line({elbow, centre.center().y()}, {elbow, r.center().y()});
+        s.line({elbow, r.center().y()}, {boxEdge, r.center().y()});
+        s.box(r, spouses[size_t(i)], 10);
     }
-    if (spouses.size() > size_t(2 * perSide))
-        s.more(QRect(Width - 8 - sideWidth, spouseTop + perSide * (spouseHeight + 6) - 4, sideWidth, 16),
-               int(spouses.size()) - 2 * perSide, 10);
+    if (spouses.size() > size_t(shownSpouses))
+        s.more(QRect(Width - 8 - sideWidth, centre.center().y() + (perSide * (spouseHeight + gap)) / 2, sideWidth, 16),
+               int(spouses.size()) - shownSpouses, 10);
 
     // Children below: one row up to six, two rows up to sixteen.
     const std::vector<int> &children = e.children;
@@ -182,7 +194,7 @@ QImage FamilyScheme::image(const SampleModel &model, int person)
         if (children.size() > size_t(shownChildren))
             s.more(QRect(0, Height - 30, Width, 14), int(children.size()) - shownChildren, 10);
     }
-    s.box(centre, person, 13, true);
+    s.box(centre, person, 12, true);
 
     p.setPen(QColor(0x7A, 0x70, 0x60));
     p.setFont(schemeFont(9));
