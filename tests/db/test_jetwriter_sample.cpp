@@ -1,6 +1,6 @@
 // links: lineo_jetwriter lineo_jetreader
-// The sample Lineo.mdb that the build puts into the program folder keeps the conventions the
-// program's queries rely on.
+// The shipped Lineo.mdb that the build makes from data/ keeps the conventions the program's
+// queries rely on, reads the same in an independent reader, and holds the whole reference.
 #include "db/jet/jetreader.h"
 #include "db/schema.h"
 #include "support/oracle.h"
@@ -76,7 +76,7 @@ TEST_F(SampleDatabase, HasEveryTableOfTheSchema)
 TEST_F(SampleDatabase, CodesAndLinksAreConsistent)
 {
     const auto persons = rows(QStringLiteral("Names01"));
-    ASSERT_GE(persons.size(), 15u);
+    ASSERT_FALSE(persons.empty());
     std::set<int64_t> ids;
     for (const auto &p : persons)
         EXPECT_TRUE(ids.insert(p.at(QStringLiteral("Name_ID")).integer).second) << "duplicate person code";
@@ -137,6 +137,59 @@ TEST_F(SampleDatabase, CodesAndLinksAreConsistent)
     for (const auto &t : rows(QStringLiteral("Titles"))) {
         EXPECT_TRUE(ids.count(t.at(QStringLiteral("Name_ID")).integer));
         EXPECT_TRUE(titleCodes.count(t.at(QStringLiteral("Title_ID")).integer));
+    }
+}
+
+// Records of mdb-export's CSV output (quoted fields may hold line breaks), header excluded.
+qsizetype csvRecords(const QByteArray &csv)
+{
+    qsizetype records = 0;
+    bool quoted = false, content = false;
+    for (const char c : csv) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == '\n' && !quoted) {
+            records += content ? 1 : 0;
+            content = false;
+        } else {
+            content = true;
+        }
+    }
+    return records + (content ? 1 : 0) - 1;
+}
+
+TEST_F(SampleDatabase, EveryTableReadsTheSameInMdbExport)
+{
+    for (const schema::Table &t : schema::tables()) {
+        QString error;
+        const auto csv = test::runMdbTool(QStringLiteral("mdb-export"),
+                                          {QStringLiteral("-b"), QStringLiteral("strip"), sampleFile(), t.name}, &error);
+        ASSERT_TRUE(csv) << t.name.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(csvRecords(*csv), qsizetype(rows(t.name).size())) << t.name.toStdString();
+    }
+}
+
+TEST_F(SampleDatabase, HoldsTheWholeReference)
+{
+    EXPECT_GE(rows(QStringLiteral("Names01")).size(), 1000u);
+    std::set<int64_t> chapters;
+    for (const auto &q : rows(QStringLiteral("Tests")))
+        chapters.insert(q.at(QStringLiteral("TestPart_ID")).integer);
+    EXPECT_EQ(chapters, (std::set<int64_t>{1, 2, 3}));
+}
+
+TEST_F(SampleDatabase, PresenceFlagsMirrorPicturesAndNotes)
+{
+    std::map<int64_t, int64_t> pictures, notes;
+    for (const auto &f : rows(QStringLiteral("Fotos")))
+        ++pictures[f.at(QStringLiteral("Name_id")).integer];
+    for (const auto &n : rows(QStringLiteral("Names_AddInfo")))
+        ++notes[n.at(QStringLiteral("Name_ID")).integer];
+    for (const auto &p : rows(QStringLiteral("Names01"))) {
+        const int64_t id = p.at(QStringLiteral("Name_ID")).integer;
+        EXPECT_EQ(p.at(QStringLiteral("Pr_Foto")).integer, pictures[id]) << id;
+        EXPECT_EQ(p.at(QStringLiteral("Pr_AddInfo")).integer, notes[id] ? 1 : 0) << id;
+        EXPECT_LE(notes[id], 1) << id;
     }
 }
 
