@@ -45,9 +45,13 @@ GedcomReader::Result GedcomReader::readText(QStringView text)
             ++end;
         const QStringView raw = text.sliced(pos, end - pos);
         ++lineNo;
+        // CR LF and LF CR are one line break each.
         pos = end;
-        if (pos < n && text[pos++] == u'\r' && pos < n && text[pos] == u'\n')
-            ++pos;
+        if (pos < n) {
+            const QChar brk = text[pos++];
+            if (pos < n && (text[pos] == u'\n' || text[pos] == u'\r') && text[pos] != brk)
+                ++pos;
+        }
 
         qsizetype i = 0;
         while (i < raw.size() && isBlank(raw[i]))
