@@ -91,7 +91,7 @@ public:
     {
         p.setPen(Ink);
         p.setFont(schemeFont(pixels));
-        p.drawText(r, Qt::AlignCenter, u"и ещё %1"_s.arg(count));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, u"и ещё %1"_s.arg(count));
     }
 
     void line(QPoint a, QPoint b)
@@ -166,7 +166,7 @@ QImage FamilyScheme::image(const SampleModel &model, int person)
         s.box(r, spouses[size_t(i)], 10);
     }
     if (spouses.size() > size_t(shownSpouses))
-        s.more(QRect(Width - 8 - sideWidth, centre.center().y() + (perSide * (spouseHeight + gap)) / 2, sideWidth, 16),
+        s.more(QRect(Width - 8 - sideWidth, centre.center().y() + (perSide * (spouseHeight + gap)) / 2, sideWidth, 14),
                int(spouses.size()) - shownSpouses, 10);
 
     // Children below: one row up to six, two rows up to sixteen.
@@ -192,7 +192,7 @@ QImage FamilyScheme::image(const SampleModel &model, int person)
             s.box(r, children[size_t(i)], perRow > 8 ? 8 : perRow > 5 ? 9 : 10);
         }
         if (children.size() > size_t(shownChildren))
-            s.more(QRect(0, Height - 30, Width, 14), int(children.size()) - shownChildren, 10);
+            s.more(QRect(8, Height - 15, 160, 14), int(children.size()) - shownChildren, 9);
     }
     s.box(centre, person, 12, true);
 

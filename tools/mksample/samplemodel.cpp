@@ -55,14 +55,6 @@ const ClassEntry *SampleModel::dynasty(int code) const
     return code >= 1 && size_t(code) <= dynasties.size() ? &dynasties[size_t(code - 1)] : nullptr;
 }
 
-bool SampleModel::isRuler(int person) const
-{
-    for (const EventEntry &e : events)
-        if (e.person == person && e.type == ReignType)
-            return true;
-    return false;
-}
-
 int SampleModel::quizCode(const QuizEntry &q, const QuizAnswer &a) const
 {
     if (a.target < 0)

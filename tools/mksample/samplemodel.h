@@ -140,7 +140,6 @@ public:
     static constexpr int ReignType = 3;
 
     const ClassEntry *dynasty(int code) const; // null for 0 or unknown
-    bool isRuler(int person) const;
     int quizCode(const QuizEntry &q, const QuizAnswer &a) const; // ID_k
 };
 
