@@ -10,11 +10,24 @@
 
 #include <cstdio>
 
+namespace {
+
+// The platform's chatter (missing runtime folders and the like) would only clutter the
+// build log; what goes wrong is reported by the build itself.
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     // The pictures are painted with text: a GUI application, without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMessages);
     QGuiApplication app(argc, argv);
     if (argc != 3) {
         std::fputs("usage: lineo-mksample DATA_DIR OUTPUT.mdb\n", stderr);
