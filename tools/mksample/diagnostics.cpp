@@ -16,8 +16,8 @@ void Diagnostics::addGeneral(const QString &message)
 
 QStringList Diagnostics::lines() const
 {
-    // Files keep the order in which they were first named; within a file, lines ascend.
-    QStringList files;
+    // Files in the given order, then as first named; within a file, lines ascend.
+    QStringList files = m_fileOrder;
     for (const Entry &e : m_entries)
         if (!files.contains(e.pos.file))
             files << e.pos.file;

@@ -25,18 +25,21 @@ public:
 
     void add(const SourcePos &pos, const QString &message);
     void addGeneral(const QString &message); // a problem of no single line
+    // The order of the files in lines(); files not named come after, as first reported.
+    void setFileOrder(const QStringList &files) { m_fileOrder = files; }
 
     bool isEmpty() const { return m_entries.empty(); }
     size_t size() const { return m_entries.size(); }
     const std::vector<Entry> &entries() const { return m_entries; }
 
-    // One line per problem, in file order (files as read, lines ascending).
+    // One line per problem, by file and line.
     QStringList lines() const;
     // True when some line contains the text.
     bool contains(const QString &text) const;
 
 private:
     std::vector<Entry> m_entries;
+    QStringList m_fileOrder;
 };
 
 } // namespace lineo::mksample

@@ -142,6 +142,10 @@ public:
 
     SampleModel run()
     {
+        QStringList order{m_dir.filePath(u"edition.txt"_s)};
+        for (const QString &rel : SampleLoader::sourceFiles(m_dir.path()))
+            order << m_dir.filePath(rel);
+        m_diag.setFileOrder(order);
         readEdition();
         for (const QString &rel : SampleLoader::sourceFiles(m_dir.path())) {
             const QString shown = m_dir.filePath(rel);
