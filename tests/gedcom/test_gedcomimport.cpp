@@ -1,0 +1,287 @@
+// links: lineo_gedcom
+// A small family imported and read back: parents from both directions, marriages, title
+// kinds, dynasties, the note as rich text, names; failures and lineo-cli import-gedcom.
+#include "gedcomtables.h"
+
+#include "db/richtext/rtfreader.h"
+#include "support/guiapplication.h"
+#include "support/oracle.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace lineo;
+using namespace lineo::gedcom;
+using namespace lineo::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString LongGiven = u"Maximilian Alexander Friedrich Wilhelm Georg"_s;
+
+// Persons 1..10 in this order. The family lines disagree with the persons' on purpose:
+// @I3@ names @F1@ by FAMC only, @F1@ names @I4@ by CHIL only, @I5@ is in @F2@ by FAMS only.
+QByteArray familyFile()
+{
+    return QString(u"0 HEAD\n1 CHAR UTF-8\n"
+                   "0 @I1@ INDI\n1 NAME Edward_VII /Wettin/\n1 SEX M\n1 TITL King of England\n"
+                   "1 BIRT\n2 DATE 9 NOV 1841\n2 PLAC Buckingham Palace\n1 FAMS @F1@\n1 FAMC @F2@\n"
+                   "0 @I2@ INDI\n1 NAME Alexandra /Glücksburg/\n1 SEX F\n1 TITL Queen of England\n1 FAMS @F1@\n"
+                   "1 NOTE First line\n2 CONT second {line}\n1 NOTE @N1@\n"
+                   "0 @I3@ INDI\n1 NAME George /Wettin/\n1 SEX M\n1 FAMC @F1@\n1 TITL King\n1 TITL Duke of York\n"
+                   "1 OCCU Sailor\n1 OCCU Stamp collector\n1 DEAT\n2 DATE 20 JAN 1936\n2 CAUS Bronchitis\n1 RESI\n2 PLAC Sandringham\n"
+                   "0 @I4@ INDI\n1 NAME Maud /Wettin/\n1 SEX F\n"
+                   "0 @I5@ INDI\n1 NAME Albert /Saxe-Coburg/\n1 SEX M\n1 FAMS @F2@\n"
+                   "0 @I6@ INDI\n1 NAME Victoria /Hanover/\n1 SEX F\n1 FAMS @F2@\n"
+                   "0 @I7@ INDI\n1 NAME Иван Петрович /Орлов/\n2 NICK Грозный\n1 SEX M\n"
+                   "1 FAMC @F1@\n2 PEDI adopted\n1 FAMC @F3@\n"
+                   "0 @I8@ INDI\n1 NAME Пётр /Орлов/\n1 SEX M\n1 FAMS @F3@\n"
+                   "0 @I9@ INDI\n1 NAME Nobody\n1 SEX U\n"
+                   "0 @I10@ INDI\n1 NAME %1\n"
+                   "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I4@\n1 MARR\n2 DATE 10 MAR 1863\n2 PLAC St George's Chapel\n"
+                   "0 @F2@ FAM\n1 WIFE @I6@\n1 CHIL @I1@\n"
+                   "0 @F3@ FAM\n1 HUSB @I8@\n1 CHIL @I7@\n"
+                   "0 @F4@ FAM\n1 CHIL @I9@\n"
+                   "0 @N1@ NOTE Shared note\n1 CONC  record\n"
+                   "0 TRLR\n"_s)
+        .arg(LongGiven)
+        .toUtf8();
+}
+
+class GedcomImportFamily : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_imported = new Imported(familyFile()); }
+    static void TearDownTestSuite()
+    {
+        delete s_imported;
+        s_imported = nullptr;
+    }
+    static const Imported &imported() { return *s_imported; }
+
+private:
+    static inline Imported *s_imported = nullptr;
+};
+
+TEST_F(GedcomImportFamily, ParentsFromBothDirections)
+{
+    ASSERT_EQ(imported().status(), GedcomImporter::Status::Ok) << imported().report().text().toStdString();
+    // Name_ID -> (Father_ID, Mother_ID).
+    const std::map<int, std::pair<int, int>> expected = {
+        {1, {5, 6}}, {2, {0, 0}}, {3, {1, 2}}, {4, {1, 2}}, {5, {0, 0}},
+        {6, {0, 0}}, {7, {8, 0}}, {8, {0, 0}}, {9, {0, 0}}, {10, {0, 0}}};
+    const Rows persons = imported().table(u"Names01"_s);
+    ASSERT_EQ(persons.size(), expected.size());
+    for (const QVariantMap &p : persons) {
+        const int id = p.value(u"Name_ID"_s).toInt();
+        EXPECT_EQ(std::make_pair(p.value(u"Father_ID"_s).toInt(), p.value(u"Mother_ID"_s).toInt()), expected.at(id)) << id;
+    }
+    const GedcomImportReport &r = imported().report();
+    EXPECT_EQ(r.persons, 10);
+    EXPECT_EQ(r.families, 4);
+    EXPECT_EQ(r.fatherLinks, 4);
+    EXPECT_EQ(r.motherLinks, 3);
+    // @I3@ FAMC, @I4@ CHIL, @I5@ FAMS, @I7@ FAMC of the adoption, @I9@ CHIL.
+    EXPECT_EQ(r.oneSidedLinks, 5);
+    EXPECT_EQ(r.otherFamilies, 1);
+    EXPECT_EQ(r.unwrittenLinkCount(), 1); // @I9@: a family without parents
+    EXPECT_TRUE(r.warnings.join(u'\n').contains(u"@I7@: семья @F1@ (PEDI adopted) не записана как родители, родители из семьи @F3@"_s));
+}
+
+TEST_F(GedcomImportFamily, Marriages)
+{
+    const Rows spouses = imported().table(u"Spouses"_s);
+    ASSERT_EQ(spouses.size(), 2u);
+    EXPECT_EQ(spouses[0].value(u"Own_ID"_s).toInt(), 1);
+    EXPECT_EQ(spouses[0].value(u"Spouse_ID"_s).toInt(), 2);
+    EXPECT_EQ(spouses[0].value(u"Start_Year"_s).toInt(), 1863);
+    EXPECT_EQ(spouses[0].value(u"Gr_Start_Date"_s).toDate(), QDate(1863, 3, 10));
+    EXPECT_EQ(spouses[0].value(u"Start_Date"_s).toDate(), QDate(1863, 2, 26));
+    EXPECT_EQ(spouses[0].value(u"Place"_s).toString(), u"St George's Chapel"_s);
+    EXPECT_EQ(spouses[1].value(u"Own_ID"_s).toInt(), 5);
+    EXPECT_EQ(spouses[1].value(u"Spouse_ID"_s).toInt(), 6);
+    EXPECT_TRUE(spouses[1].value(u"Start_Year"_s).isNull());
+    const GedcomImportReport &r = imported().report();
+    EXPECT_EQ(r.marriages, 2);
+    EXPECT_EQ(r.familiesWithOnePartner, 1);
+    EXPECT_EQ(r.familiesWithoutPartners, 1);
+}
+
+TEST_F(GedcomImportFamily, TitleKindsInCodeOrder)
+{
+    const QStringList kinds = {u"(нет)"_s, u"Duke"_s, u"King"_s, u"Queen"_s};
+    const Rows classTitles = imported().table(u"ClassTitles"_s);
+    const Rows classifiers = imported().table(u"Classifiers"_s);
+    ASSERT_EQ(classTitles.size(), size_t(kinds.size()));
+    ASSERT_EQ(classifiers.size(), size_t(kinds.size()));
+    for (int i = 0; i < kinds.size(); ++i) {
+        EXPECT_EQ(classTitles[size_t(i)].value(u"CLASS_ID"_s).toInt(), i);
+        EXPECT_EQ(classTitles[size_t(i)].value(u"SHORT_VALU"_s).toString(), kinds[i]);
+        EXPECT_EQ(classifiers[size_t(i)].value(u"Class_Type"_s).toInt(), 4);
+        EXPECT_EQ(classifiers[size_t(i)].value(u"Class_ID"_s).toInt(), i);
+        EXPECT_EQ(classifiers[size_t(i)].value(u"Short_Value"_s).toString(), kinds[i]);
+    }
+    // (Name_ID, Title_ID, Title_Add) in file order.
+    const std::vector<std::tuple<int, int, QString>> expected = {
+        {1, 2, u"England"_s}, {2, 3, u"England"_s}, {3, 2, QString()}, {3, 1, u"York"_s}};
+    const Rows titles = imported().table(u"Titles"_s);
+    ASSERT_EQ(titles.size(), expected.size());
+    for (size_t i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(std::make_tuple(titles[i].value(u"Name_ID"_s).toInt(), titles[i].value(u"Title_ID"_s).toInt(),
+                                  titles[i].value(u"Title_Add"_s).toString()),
+                  expected[i]);
+    EXPECT_EQ(imported().report().titles, 4);
+    EXPECT_EQ(imported().report().titleKinds, 3);
+}
+
+TEST_F(GedcomImportFamily, NamesDynastiesAndFacts)
+{
+    const QVariantMap edward = imported().person(1);
+    EXPECT_EQ(edward.value(u"Name1"_s).toString(), u"Edward VII"_s);
+    EXPECT_EQ(edward.value(u"Surname"_s).toString(), u"Wettin"_s);
+    EXPECT_EQ(edward.value(u"Sex"_s).toInt(), 1);
+    EXPECT_EQ(edward.value(u"Birth_Year"_s).toInt(), 1841);
+    const QVariantMap ivan = imported().person(7);
+    EXPECT_EQ(ivan.value(u"Name1"_s).toString(), u"Иван"_s);
+    EXPECT_EQ(ivan.value(u"Name2"_s).toString(), u"Петрович"_s);
+    EXPECT_EQ(ivan.value(u"NickName"_s).toString(), u"Грозный"_s);
+    EXPECT_EQ(imported().person(9).value(u"Sex"_s).toInt(), 9);
+    EXPECT_EQ(imported().person(9).value(u"Dinasty"_s).toInt(), 0);
+    const QVariantMap george = imported().person(3);
+    EXPECT_EQ(george.value(u"Zvanie"_s).toString(), u"Sailor; Stamp collector"_s);
+    EXPECT_EQ(george.value(u"Death_reason"_s).toString(), u"Bronchitis"_s);
+    EXPECT_EQ(george.value(u"Geo_Name"_s).toString(), u"Sandringham"_s);
+    EXPECT_EQ(george.value(u"Death_ID"_s).toInt(), 0);
+    // A given name wider than the column is cut and counted.
+    EXPECT_EQ(imported().person(10).value(u"Name1"_s).toString(), LongGiven.left(32).trimmed());
+    EXPECT_EQ(imported().report().namesCut(), 1);
+
+    // Dynasties: row 0 empty, then surnames in alphabetical order.
+    const QStringList dynasties = {QString(), u"Glücksburg"_s, u"Hanover"_s, u"Saxe-Coburg"_s, u"Wettin"_s, u"Орлов"_s};
+    const Rows rows = imported().table(u"Dynasty"_s);
+    ASSERT_EQ(rows.size(), size_t(dynasties.size()));
+    for (int i = 0; i < dynasties.size(); ++i) {
+        EXPECT_EQ(rows[size_t(i)].value(u"Class_ID"_s).toInt(), i);
+        EXPECT_EQ(rows[size_t(i)].value(u"Short_Value"_s).toString(), dynasties[i]);
+    }
+    EXPECT_EQ(edward.value(u"Dinasty"_s).toInt(), 4);
+    EXPECT_EQ(ivan.value(u"Dinasty"_s).toInt(), 5);
+
+    const Rows places = imported().table(u"BirthPlace"_s);
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_EQ(places[0].value(u"Name_ID"_s).toInt(), 1);
+    EXPECT_EQ(places[0].value(u"Pla\u0441e"_s).toString(), u"Buckingham Palace"_s);
+
+    const Rows death = imported().table(u"ClassDeath"_s);
+    ASSERT_EQ(death.size(), 1u);
+    EXPECT_EQ(death[0].value(u"ID"_s).toInt(), 0);
+    const Rows events = imported().table(u"ClassEvents"_s);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].value(u"ID"_s).toInt(), 3);
+    EXPECT_EQ(events[0].value(u"Short_Value"_s).toString(), u"Правление"_s);
+}
+
+TEST_F(GedcomImportFamily, NoteAsRichText)
+{
+    const Rows notes = imported().table(u"Names_AddInfo"_s);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].value(u"Name_ID"_s).toInt(), 2);
+    const QByteArray rtf = notes[0].value(u"Add_Info"_s).toByteArray();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf"));
+    EXPECT_EQ(RtfReader::plainText(rtf), u"First line\nsecond {line}\nShared note record"_s);
+    EXPECT_EQ(imported().person(2).value(u"Pr_AddInfo"_s).toInt(), 1);
+    EXPECT_EQ(imported().person(1).value(u"Pr_AddInfo"_s).toInt(), 0);
+    EXPECT_EQ(imported().report().notes, 1);
+    EXPECT_EQ(imported().report().noteRecords, 1);
+}
+
+// ---- failures -------------------------------------------------------------------------------
+
+TEST(GedcomImportFailure, NothingReadable)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\n  \n"), QByteArray("PK\x03\x04 not a gedcom", 20)}) {
+        const Imported imported(bytes);
+        EXPECT_EQ(imported.status(), GedcomImporter::Status::InputUnreadable);
+        EXPECT_FALSE(QFile::exists(imported.path()));
+    }
+}
+
+TEST(GedcomImportFailure, TooManyPersons)
+{
+    QByteArray bytes = "0 HEAD\n";
+    bytes.reserve(20 * (GedcomImporter::MaxPersons + 2));
+    for (int i = 0; i <= GedcomImporter::MaxPersons; ++i)
+        bytes += "0 @I" + QByteArray::number(i) + "@ INDI\n";
+    const Imported imported(bytes);
+    EXPECT_EQ(imported.status(), GedcomImporter::Status::TooManyPersons);
+    EXPECT_FALSE(QFile::exists(imported.path()));
+}
+
+TEST(GedcomImportFailure, OutputNotWritableLeavesNothing)
+{
+    QTemporaryDir dir;
+    GedcomImporter importer;
+    const QString out = dir.filePath(u"missing/out.mdb"_s);
+    EXPECT_EQ(importer.importBytes(familyFile(), out), GedcomImporter::Status::OutputFailed);
+    EXPECT_FALSE(importer.errorMessage().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST(GedcomImportFailure, ExistingOutputReplaced)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(u"out.mdb"_s);
+    QFile old(out);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    GedcomImporter importer;
+    ASSERT_EQ(importer.importBytes(familyFile(), out), GedcomImporter::Status::Ok);
+    EXPECT_EQ(readTable(out, u"Names01"_s).size(), 10u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out.mdb"_s});
+}
+
+// ---- lineo-cli import-gedcom ----------------------------------------------------------------
+
+TEST(GedcomImportCli, ExitStatusAndReport)
+{
+    QTemporaryDir dir;
+    const QString in = dir.filePath(u"family.ged"_s);
+    QFile f(in);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(familyFile().replace("1 BIRT\n2 DATE 9 NOV 1841", "1 BIRT\n2 DATE 1161B.C."));
+    f.close();
+    const QString out = dir.filePath(u"family.mdb"_s);
+
+    struct Case
+    {
+        QStringList arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{u"import-gedcom"_s}, 2},
+        {{u"import-gedcom"_s, in}, 2},
+        {{u"import-gedcom"_s, in, out, u"extra"_s}, 2},
+        {{u"import-gedcom"_s, dir.filePath(u"absent.ged"_s), out}, 1},
+        {{u"import-gedcom"_s, in, dir.filePath(u"missing/family.mdb"_s)}, 3},
+        {{u"import-gedcom"_s, in, out}, 0},
+    };
+    for (const Case &c : cases) {
+        QByteArray stdOut, stdErr;
+        EXPECT_EQ(runProgram(cliPath(), c.arguments, &stdOut, &stdErr), c.status) << c.arguments.join(u' ').toStdString();
+        if (c.status != 0) {
+            EXPECT_FALSE(stdErr.isEmpty());
+        } else {
+            const QString report = QString::fromUtf8(stdOut);
+            EXPECT_TRUE(report.contains(u"Персон: 10\n"_s)) << report.toStdString();
+            EXPECT_TRUE(report.contains(u"Браков: 2\n"_s));
+            EXPECT_TRUE(report.contains(u"Непрочитанные даты:\n  строка 8, @I1@, BIRT: 1161B.C. (B.C. слитно с годом)\n"_s))
+                << report.toStdString();
+        }
+    }
+    EXPECT_EQ(readTable(out, u"Names01"_s).size(), 10u);
+}
+
+} // namespace
