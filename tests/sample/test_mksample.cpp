@@ -470,6 +470,10 @@ const Planted plantedCases[] = {
     {"UnknownArmsWord", u"places.txt", u"azure / trident or", u"azure / dragon or", u"unknown charge \"dragon\"", true},
     {"UnknownTincture", u"places.txt", u"bear sable", u"bear black", u"unknown tincture \"black\"", true},
     {"BadSex", u"persons/a.txt", u"  sex: f", u"  sex: w", u"sex is m or f", true},
+    {"BadBlockHeader", u"persons/b.txt", u"person menshikova", u"person Меншикова", u"a block header is", true},
+    {"LineWithoutField", u"persons/b.txt", u"  name: Дарья", u"  Дарья", u"an indented line is \"field: value\"", true},
+    {"FieldTwice", u"persons/b.txt", u"  name: Дарья", u"  name: Дарья\n  sex: m", u"field \"sex\" given twice", false},
+    {"UnknownKind", u"places.txt", u"place novgorod", u"city novgorod", u"unknown kind of block \"city\"", true},
     {"NoEdition", u"edition.txt", u"updated: 2026-12-21", u"", u"no \"updated: YYYY-MM-DD\" line", false},
 };
 

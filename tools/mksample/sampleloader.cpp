@@ -456,8 +456,7 @@ private:
         joinDate(first.end, m.end, u"end"_s);
         joinText(first.place, m.place, u"place"_s);
         joinText(first.info, m.info, u"info"_s);
-        if (first.morganatic != m.morganatic)
-            conflicts << u"morganatic in one line only"_s;
+        first.morganatic = first.morganatic || m.morganatic;
         if (!conflicts.isEmpty())
             m_diag.add(field.pos, u"the marriage of %1 and %2 is written differently at %3:%4: %5"_s
                                       .arg(m_model.persons[size_t(own)].key, m_model.persons[size_t(m.spouse)].key,
