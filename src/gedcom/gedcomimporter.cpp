@@ -143,6 +143,15 @@ PersonName personName(const GedcomName &n)
         surname = n.surname;
     if (!n.suffix.isEmpty())
         suffix = n.suffix;
+    // A by-name in quotes among the given names: "Alexandra of_Denmark \"Alix\"".
+    QString nick = n.nickname;
+    static const QRegularExpression quoted(u"\"([^\"]*)\""_s);
+    const QRegularExpressionMatch q = quoted.match(given);
+    if (q.hasMatch()) {
+        if (nick.isEmpty())
+            nick = q.captured(1);
+        given.remove(q.capturedStart(), q.capturedLength());
+    }
     QStringList words = cleanName(given).split(u' ', Qt::SkipEmptyParts);
     if (words.size() >= 2 && isPatronymic(words.last()))
         p.name2 = words.takeLast();
@@ -154,7 +163,7 @@ PersonName personName(const GedcomName &n)
     first.removeAll(QString());
     p.name1 = first.join(u' ');
     p.surname = cleanName(surname);
-    p.nick = cleanName(n.nickname);
+    p.nick = cleanName(nick);
     return p;
 }
 

@@ -4,7 +4,9 @@
 //  - Every INDI becomes a Names01 row, Name_ID 1, 2, ... in file order (at most 1000000).
 //    Of its first NAME "Given /Surname/ Suffix": Name1 is NPFX, the given names (GIVN when
 //    given) and the suffix (NSFX when given), underscores read as blanks ("Edward_VII");
-//    a last given word that is a Russian patronymic ("Иванович", "Петровна") goes to Name2;
+//    a by-name in quotes among the given names ("Alexandra \"Alix\"") is the NickName
+//    when NICK is not given; a last given word that is a Russian patronymic ("Иванович",
+//    "Петровна") goes to Name2;
 //    Surname is SURN or the part between the slashes, NickName NICK. Sex M 1, F 2, else 9.
 //    Texts longer than their column are cut and counted.
 //  - Families: the union of FAM HUSB/WIFE/CHIL and INDI FAMS/FAMC (a partner named only by
