@@ -13,6 +13,7 @@
 // breaks and backslash in text written as \t \n \r \\), or JSON with --json.
 
 #include "cliio.h"
+#include "gedcomcommand.h"
 #include "materialcommands.h"
 #include "synthcommand.h"
 
@@ -389,6 +390,8 @@ int main(int argc, char *argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (args.value(0) == u"import-gedcom"_s)
+        return runImportGedcom(args.mid(1));
     if (!args.isEmpty() && args.first() == u"synth"_s) {
         QCoreApplication app(argc, argv);
         return lineo::cli::runSynth(args.mid(1));
