@@ -5,7 +5,9 @@
 //   lineo-cli query  [--db PATH] [--param NAME=VALUE]... [--text NAME=VALUE]... [--json] "STATEMENT"
 //   lineo-cli picture [--db PATH] --person CODE [--index K] OUT.png
 //   lineo-cli note   [--db PATH] --person CODE [--html]
+//   lineo-cli search [--db PATH] [criteria] [--hcal N] [--all] [--sql] [--json]
 //   lineo-cli synth  --persons N --seed S [--password P] OUT.mdb
+//   lineo-cli import-gedcom IN.ged OUT.mdb
 //
 // The database defaults to Lineo.mdb in the working directory, as in the program; the
 // password is the deployment setting. Query output is tab-separated with a header line
@@ -14,7 +16,9 @@
 
 #include "cliio.h"
 #include "gedcomcommand.h"
+#include "datasetoutput.h"
 #include "materialcommands.h"
+#include "searchcommand.h"
 #include "synthcommand.h"
 
 #include "db/dataset.h"
@@ -26,9 +30,6 @@
 
 #include <QGuiApplication>
 #include <memory>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -50,7 +51,9 @@ QString usage()
            "  lineo-cli query  [--db ФАЙЛ] [--param ИМЯ=ЗНАЧЕНИЕ]... [--text ИМЯ=ЗНАЧЕНИЕ]... [--json] \"ЗАПРОС\"\n"
            "  lineo-cli picture [--db ФАЙЛ] --person КОД [--index K] ФАЙЛ.png\n"
            "  lineo-cli note   [--db ФАЙЛ] --person КОД [--html]\n"
+           "  lineo-cli search [--db ФАЙЛ] [КРИТЕРИИ] [--hcal N] [--all] [--sql] [--json]\n"
            "  lineo-cli synth  --persons N --seed S [--password ПАРОЛЬ] ФАЙЛ.mdb\n"
+           "  lineo-cli import-gedcom ФАЙЛ.ged ФАЙЛ.mdb\n"
            "ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
            "(гггг-мм-дд или дд.мм.гггг) или текст; --text всегда передаёт текст.\n"
            "picture записывает K-ю картинку персоны (по умолчанию первую) в порядке карточки\n"
@@ -183,89 +186,6 @@ QString parseArguments(const QStringList &args, Options *o)
     return {};
 }
 
-QString tsvEscape(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += u"\\\\"_s; break;
-        case '\t': out += u"\\t"_s; break;
-        case '\n': out += u"\\n"_s; break;
-        case '\r': out += u"\\r"_s; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString isoDate(const QVariant &v)
-{
-    const auto date = [](const QDate &d) {
-        return u"%1-%2-%3"_s.arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
-    };
-    if (v.typeId() == QMetaType::QDate)
-        return date(v.toDate());
-    const QDateTime dt = v.toDateTime();
-    const QTime t = dt.time();
-    return date(dt.date())
-           + u"T%1:%2:%3"_s.arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0')).arg(t.second(), 2, 10, QLatin1Char('0'));
-}
-
-QString cellText(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return isoDate(v);
-    case QMetaType::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray().toBase64());
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    default:
-        return tsvEscape(v.toString());
-    }
-}
-
-QJsonValue cellJson(const QVariant &v)
-{
-    if (v.isNull())
-        return QJsonValue::Null;
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return isoDate(v);
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray().toBase64());
-    case QMetaType::Double:
-        return v.toDouble();
-    case QMetaType::LongLong:
-        return QJsonValue(v.toLongLong());
-    default:
-        return v.toString();
-    }
-}
-
-bool openDatabase(lineo::LineoDatabase &db, const Options &o)
-{
-    db.setFileName(o.db);
-    db.setReadOnly(true);
-    db.setPassword(lineo::deploymentPassword());
-    if (!db.open()) {
-        writeErr(lineo::LineoDatabase::failureMessage() + u'\n');
-        return false;
-    }
-    return true;
-}
-
 QString jetTypeName(lineo::jet::ColumnType t)
 {
     using T = lineo::jet::ColumnType;
@@ -340,40 +260,7 @@ int runQuery(lineo::LineoDatabase &db, const Options &o)
             ds.setParam(p.name, p.value);
     }
     ds.open();
-    const int fields = ds.fieldCount();
-    const int rows = ds.recordCount();
-    if (o.json) {
-        QJsonArray columns;
-        for (int f = 0; f < fields; ++f)
-            columns.append(ds.field(f).name);
-        QJsonArray out;
-        for (int r = 0; r < rows; ++r) {
-            QJsonArray row;
-            for (int f = 0; f < fields; ++f)
-                row.append(cellJson(ds.valueAt(r, f)));
-            out.append(row);
-        }
-        QJsonObject doc{{u"columns"_s, columns}, {u"rows"_s, out}};
-        writeOut(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)) + u'\n');
-        return Ok;
-    }
-    QStringList header;
-    for (int f = 0; f < fields; ++f)
-        header << tsvEscape(ds.field(f).name);
-    QString text = header.join(u'\t') + u'\n';
-    for (int r = 0; r < rows; ++r) {
-        for (int f = 0; f < fields; ++f) {
-            if (f)
-                text += u'\t';
-            text += cellText(ds.valueAt(r, f));
-        }
-        text += u'\n';
-        if (text.size() > 1 << 16) {
-            writeOut(text);
-            text.clear();
-        }
-    }
-    writeOut(text);
+    writeDataset(ds, o.json);
     return Ok;
 }
 
@@ -392,6 +279,10 @@ int main(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     if (args.value(0) == u"import-gedcom"_s)
         return runImportGedcom(args.mid(1));
+    if (args.value(0) == u"search"_s) {
+        QCoreApplication app(argc, argv);
+        return lineo::cli::runSearch(args.mid(1));
+    }
     if (!args.isEmpty() && args.first() == u"synth"_s) {
         QCoreApplication app(argc, argv);
         return lineo::cli::runSynth(args.mid(1));
@@ -438,7 +329,7 @@ int main(int argc, char *argv[])
     }
 
     lineo::LineoDatabase db;
-    if (!openDatabase(db, o))
+    if (!openDatabase(db, o.db))
         return NoDatabase;
     try {
         if (o.command == u"info"_s)

@@ -6,6 +6,7 @@
 #include "db/dataset.h"
 #include "db/lineodatabase.h"
 #include "db/test_statements_fixture.h"
+#include "support/oracle.h"
 #include "support/statementtexts.h"
 
 #include <QDir>
@@ -177,6 +178,46 @@ TEST(SearchStatementColumns, followTheCalendarStyle)
     EXPECT_EQ(SearchStatement::dateColumns(0), (QStringList{u"Birth_year"_s, u"Death_year"_s, u"Birth_date"_s, u"Death_date"_s}));
     EXPECT_EQ(SearchStatement::dateColumns(2),
               (QStringList{u"Gr_Birth_year"_s, u"Gr_Death_year"_s, u"Gr_Birth_date"_s, u"Gr_Death_date"_s}));
+}
+
+} // namespace
+
+namespace {
+
+// lineo-cli search: the same builder, criteria as options.
+TEST_F(SearchStatementTest, commandLineBuildsTheSameStatement)
+{
+    const QString db = s_dir->filePath(u"Lineo.mdb"_s);
+    auto cli = [&](const QStringList &args, QString *out, QString *err = nullptr) {
+        QByteArray o, e;
+        const int rc = runProgram(cliPath(), QStringList{u"search"_s, u"--db"_s, db} + args, &o, &e);
+        *out = QString::fromUtf8(o);
+        if (err)
+            *err = QString::fromUtf8(e);
+        return rc;
+    };
+    QString out, err;
+    ASSERT_EQ(cli({u"--title"_s, u"2"_s, u"--death-reason"_s, u"убит"_s, u"--sql"_s}, &out), 0);
+    SearchCriteria c;
+    c.title = 2;
+    c.deathReason = u"убит"_s;
+    EXPECT_EQ(out, SearchStatement::build(c, 0).text() + u"\n:pDeathReason\tубит*\n"_s);
+
+    ASSERT_EQ(cli({u"--surname"_s, u"рюр"_s, u"--birth-year"_s, u">:880"_s, u"--hcal"_s, u"1"_s}, &out, &err), 0) << err.toStdString();
+    QStringList ids;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts).mid(1))
+        ids << line.section(u'\t', 0, 0);
+    EXPECT_EQ(ids, (QStringList{u"5"_s, u"9"_s}));
+    EXPECT_EQ(err, u"Найдено 2 персон\n"_s);
+
+    EXPECT_EQ(cli({}, &out, &err), 1) << "no criterion without --all";
+    EXPECT_TRUE(err.contains(u"--all"_s));
+    ASSERT_EQ(cli({u"--all"_s}, &out, &err), 0);
+    EXPECT_EQ(err, u"Найдено 14 персон\n"_s);
+    for (const QStringList &bad : {QStringList{u"--birth-year"_s, u"1900"_s}, QStringList{u"--sex"_s, u"3"_s},
+                                   QStringList{u"--founder"_s, u"--single"_s}, QStringList{u"--death-date"_s, u"=:31.02.1900"_s},
+                                   QStringList{u"--unknown"_s}})
+        EXPECT_EQ(cli(bad, &out, &err), 1) << bad.join(u' ').toStdString();
 }
 
 } // namespace

@@ -1,0 +1,146 @@
+#include "datasetoutput.h"
+
+#include "cliio.h"
+
+#include "db/dataset.h"
+#include "db/deploymentsettings.h"
+#include "db/lineodatabase.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo::cli {
+
+QString tsvEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += u"\\\\"_s; break;
+        case '\t': out += u"\\t"_s; break;
+        case '\n': out += u"\\n"_s; break;
+        case '\r': out += u"\\r"_s; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+namespace {
+
+QString isoDate(const QVariant &v)
+{
+    const auto date = [](const QDate &d) {
+        return u"%1-%2-%3"_s.arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    };
+    if (v.typeId() == QMetaType::QDate)
+        return date(v.toDate());
+    const QDateTime dt = v.toDateTime();
+    const QTime t = dt.time();
+    return date(dt.date())
+           + u"T%1:%2:%3"_s.arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0')).arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+QString cellText(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return isoDate(v);
+    case QMetaType::Bool:
+        return v.toBool() ? u"true"_s : u"false"_s;
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    default:
+        return tsvEscape(v.toString());
+    }
+}
+
+QJsonValue cellJson(const QVariant &v)
+{
+    if (v.isNull())
+        return QJsonValue::Null;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return isoDate(v);
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray().toBase64());
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::LongLong:
+        return QJsonValue(v.toLongLong());
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace
+
+bool openDatabase(LineoDatabase &db, const QString &path)
+{
+    db.setFileName(path);
+    db.setReadOnly(true);
+    db.setPassword(deploymentPassword());
+    if (!db.open()) {
+        writeErr(LineoDatabase::failureMessage() + u'\n');
+        return false;
+    }
+    return true;
+}
+
+
+void writeDataset(const Dataset &ds, bool json)
+{
+    const int fields = ds.fieldCount();
+    const int rows = ds.recordCount();
+    if (json) {
+        QJsonArray columns;
+        for (int f = 0; f < fields; ++f)
+            columns.append(ds.field(f).name);
+        QJsonArray out;
+        for (int r = 0; r < rows; ++r) {
+            QJsonArray row;
+            for (int f = 0; f < fields; ++f)
+                row.append(cellJson(ds.valueAt(r, f)));
+            out.append(row);
+        }
+        QJsonObject doc{{u"columns"_s, columns}, {u"rows"_s, out}};
+        writeOut(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)) + u'\n');
+        return;
+    }
+    QStringList header;
+    for (int f = 0; f < fields; ++f)
+        header << tsvEscape(ds.field(f).name);
+    QString text = header.join(u'\t') + u'\n';
+    for (int r = 0; r < rows; ++r) {
+        for (int f = 0; f < fields; ++f) {
+            if (f)
+                text += u'\t';
+            text += cellText(ds.valueAt(r, f));
+        }
+        text += u'\n';
+        if (text.size() > 1 << 16) {
+            writeOut(text);
+            text.clear();
+        }
+    }
+    writeOut(text);
+}
+
+} // namespace lineo::cli
