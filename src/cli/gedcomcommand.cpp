@@ -9,8 +9,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum ImportExit { Imported = 0, InputUnreadable = 1, UsageError = 2, OutputUnwritable = 3 };
-
 QString importUsage()
 {
     return u"Использование: lineo-cli import-gedcom ФАЙЛ.ged ФАЙЛ.mdb\n"
@@ -23,32 +21,32 @@ int runImportGedcom(const QStringList &arguments)
 {
     if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
         writeOut(importUsage());
-        return Imported;
+        return Ok;
     }
     if (arguments.size() != 2) {
         writeErr(u"Нужны два аргумента: файл GEDCOM и файл базы\n"_s + importUsage());
-        return UsageError;
+        return Usage;
     }
     for (const QString &a : arguments)
         if (a.startsWith(u"--"_s)) {
             writeErr(u"Неизвестный ключ: %1\n"_s.arg(a) + importUsage());
-            return UsageError;
+            return Usage;
         }
     gedcom::GedcomImporter importer;
     const gedcom::GedcomImporter::Status status = importer.importFile(arguments[0], arguments[1]);
     switch (status) {
     case gedcom::GedcomImporter::Status::Ok:
         writeOut(importer.report().text());
-        return Imported;
+        return Ok;
     case gedcom::GedcomImporter::Status::InputUnreadable:
-    case gedcom::GedcomImporter::Status::TooManyPersons:
         writeErr(importer.errorMessage() + u'\n');
-        return InputUnreadable;
+        return NoDatabase;
+    case gedcom::GedcomImporter::Status::TooManyPersons:
     case gedcom::GedcomImporter::Status::OutputFailed:
         writeErr(importer.errorMessage() + u'\n');
-        return OutputUnwritable;
+        return Failed;
     }
-    return OutputUnwritable;
+    return Failed;
 }
 
 } // namespace lineo::cli

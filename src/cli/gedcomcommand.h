@@ -5,8 +5,9 @@
 
 namespace lineo::cli {
 
-// The arguments after the command name. Exit status 0 on success, 1 when the input cannot
-// be read, 2 on a usage error, 3 when the output cannot be written.
+// The arguments after the command name. Returns an ExitCode (cliio.h): Ok, Usage for wrong
+// arguments, NoDatabase when the input cannot be read, Failed when it cannot be imported or
+// the output cannot be written.
 int runImportGedcom(const QStringList &arguments);
 
 } // namespace lineo::cli

@@ -3,6 +3,7 @@
 // kinds, dynasties, the note as rich text, names; failures and lineo-cli import-gedcom.
 #include "gedcomtables.h"
 
+#include "cli/cliio.h"
 #include "db/richtext/rtfreader.h"
 #include "support/guiapplication.h"
 #include "support/oracle.h"
@@ -261,12 +262,13 @@ TEST(GedcomImportCli, ExitStatusAndReport)
         int status;
     };
     const Case cases[] = {
-        {{u"import-gedcom"_s}, 2},
-        {{u"import-gedcom"_s, in}, 2},
-        {{u"import-gedcom"_s, in, out, u"extra"_s}, 2},
-        {{u"import-gedcom"_s, dir.filePath(u"absent.ged"_s), out}, 1},
-        {{u"import-gedcom"_s, in, dir.filePath(u"missing/family.mdb"_s)}, 3},
-        {{u"import-gedcom"_s, in, out}, 0},
+        {{u"import-gedcom"_s}, cli::Usage},
+        {{u"import-gedcom"_s, in}, cli::Usage},
+        {{u"import-gedcom"_s, in, out, u"extra"_s}, cli::Usage},
+        {{u"import-gedcom"_s, u"--force"_s, in}, cli::Usage},
+        {{u"import-gedcom"_s, dir.filePath(u"absent.ged"_s), out}, cli::NoDatabase},
+        {{u"import-gedcom"_s, in, dir.filePath(u"missing/family.mdb"_s)}, cli::Failed},
+        {{u"import-gedcom"_s, in, out}, cli::Ok},
     };
     for (const Case &c : cases) {
         QByteArray stdOut, stdErr;
