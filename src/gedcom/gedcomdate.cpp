@@ -178,6 +178,17 @@ private:
     qsizetype m_pos = 0;
 };
 
+// Whether b lies wholly before a; parts not given compare as unknown, and labels of two
+// calendars are not compared.
+bool endsBefore(const GedcomDate::Point &a, const GedcomDate::Point &b)
+{
+    if (a.calendar != b.calendar || a.year != b.year)
+        return a.calendar == b.calendar && b.year < a.year;
+    if (a.month == 0 || b.month == 0 || a.month != b.month)
+        return a.month != 0 && b.month != 0 && b.month < a.month;
+    return a.day != 0 && b.day != 0 && b.day < a.day;
+}
+
 } // namespace
 
 GedcomDate GedcomDate::parse(QStringView text)
@@ -224,6 +235,8 @@ GedcomDate GedcomDate::parse(QStringView text)
             const std::optional<Point> second = p.point(&error);
             if (!second)
                 return fail(error);
+            if (endsBefore(*first, *second))
+                return fail(u"вторая дата раньше первой"_s);
             d.m_second = *second;
             if (form == Form::From)
                 form = Form::FromTo;

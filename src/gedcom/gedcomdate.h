@@ -3,7 +3,8 @@
 // calendar escapes @#DGREGORIAN@ (the default) and @#DJULIAN@, and the forms ABT, CAL, EST,
 // BEF, AFT, BET x AND y, FROM x TO y, FROM x, TO y and INT x (phrase). Anything else (other
 // calendars, a phrase alone, "1161B.C.", a day without a month, words that are not GEDCOM
-// months, a day the calendar lacks) is unreadable: nothing is guessed.
+// months, a day the calendar lacks, a range whose end precedes its start) is unreadable:
+// nothing is guessed.
 
 #include "db/juliancalendar.h"
 

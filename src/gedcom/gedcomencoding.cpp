@@ -115,16 +115,18 @@ GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
     if (bom > 0) {
         d.kind = bomKind;
         d.byteOrderMark = true;
-        if (bomKind == Utf8)
-            d.declared = declaredCharset(bytes);
-        return d;
-    }
-    if (bytes.size() >= 2 && bytes[0] == '0' && bytes[1] == '\0') {
+    } else if (bytes.size() >= 2 && bytes[0] == '0' && bytes[1] == '\0') {
         d.kind = Utf16LE;
+    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '0') {
+        d.kind = Utf16BE;
+    }
+    if (d.kind == Utf16LE || d.kind == Utf16BE) {
+        // The header's CHAR, read from the text (ASCII in every set).
+        d.declared = declaredCharset(decode(bytes, d.kind).toLatin1());
         return d;
     }
-    if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '0') {
-        d.kind = Utf16BE;
+    if (bom > 0) {
+        d.declared = declaredCharset(bytes);
         return d;
     }
 
@@ -175,7 +177,9 @@ GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
         return d;
     }
     d.kind = singleByteGuess(bytes);
-    if (!charset.isEmpty() && charset != u"ANSI"_s)
+    if (charset == u"ASCII"_s)
+        d.note = u"в файле есть байты больше 0x7F"_s;
+    else if (!charset.isEmpty() && charset != u"ANSI"_s)
         d.note = u"набор знаков заголовка не известен"_s;
     return d;
 }

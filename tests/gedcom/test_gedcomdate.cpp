@@ -70,6 +70,9 @@ const ParseCase ParseCases[] = {
     {u"0", F::Unreadable, {}, {}},
     {u"1054 1055", F::Unreadable, {}, {}},
     {u"1 2 MAR 1054", F::Unreadable, {}, {}},
+    {u"BET 1105 AND 1100", F::Unreadable, {}, {}},
+    {u"FROM 12 MAR 1100 TO 1 MAR 1100", F::Unreadable, {}, {}},
+    {u"BET MAR 1100 AND 1100", F::Between, {1100, 3, 0}, {1100, 0, 0}},
 };
 
 class GedcomDateParse : public ::testing::TestWithParam<ParseCase>
@@ -125,7 +128,7 @@ const ColumnCase ColumnCases[] = {
     {"BIRT", u"BEF 1200", u"Birth_Before_Year=1200 Gr_Birth_Before_Year=1200", Count::Bounds},
     {"BIRT", u"BEF 3 FEB 1276", u"Birth_Before_Year=1276 Gr_Birth_Before_Year=1276 Birth_Before_Date=1276-01-27 Gr_Birth_Before_Date=1276-02-03", Count::Bounds},
     {"BIRT", u"TO 1200", u"Birth_Before_Year=1200 Gr_Birth_Before_Year=1200", Count::Bounds},
-    {"BIRT", u"BET 1100 AND 1105", u"Birth_Before_Year=1105 Gr_Birth_Before_Year=1105", Count::Bounds},
+    {"BIRT", u"BET 1100 AND 1105", u"Birth_Before_Year=1105 Gr_Birth_Before_Year=1105", Count::Bounds, 1},
     {"BIRT", u"AFT 1200", u"", Count::Bounds, 1},
     {"BIRT", u"10 JAN 50", u"Birth_Year=50 Gr_Birth_Year=50", Count::Exact, 1},
     {"BIRT", u"@#DJULIAN@ 29 FEB 1300", u"Birth_Year=1300 Gr_Birth_Year=1300 Gr_Birth_Date=1300-03-08", Count::Exact, 1},

@@ -244,6 +244,15 @@ TEST(GedcomImportFailure, ExistingOutputReplaced)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out.mdb"_s});
 }
 
+TEST(GedcomImportNames, PrefixNotRepeated)
+{
+    const Imported imported("0 HEAD\n1 CHAR UTF-8\n"
+                            "0 @I1@ INDI\n1 NAME Sir Walter /Raleigh/\n2 NPFX Sir\n"
+                            "0 @I2@ INDI\n1 NAME Walter /Raleigh/\n2 NPFX Sir\n0 TRLR\n");
+    EXPECT_EQ(imported.person(1).value(u"Name1"_s).toString(), u"Sir Walter"_s);
+    EXPECT_EQ(imported.person(2).value(u"Name1"_s).toString(), u"Sir Walter"_s);
+}
+
 // ---- lineo-cli import-gedcom ----------------------------------------------------------------
 
 TEST(GedcomImportCli, ExitStatusAndReport)

@@ -171,6 +171,12 @@ TEST(GedcomCharsets, HeaderAndNoteOfTheDetection)
     EXPECT_EQ(d.declared, u"ANSEL"_s);
     EXPECT_FALSE(d.note.isEmpty());
     EXPECT_EQ(GedcomEncoding::describe(d), u"ASCII, в заголовке CHAR ANSEL (все байты меньше 0x80)"_s);
+    // A known header the bytes disagree with is named as such.
+    EXPECT_EQ(GedcomEncoding::describe(GedcomEncoding::detect(file("ASCII", "Jos\xE9"))),
+              u"cp1252, в заголовке CHAR ASCII (в файле есть байты больше 0x7F)"_s);
+    // The header of a UTF-16 file is read from its text.
+    EXPECT_EQ(GedcomEncoding::detect(utf16(QString::fromLatin1(file("UNICODE", "John")), QStringEncoder::Utf16LE)).declared,
+              u"UNICODE"_s);
     // The CHAR of a later record is not the header's.
     EXPECT_TRUE(GedcomEncoding::declaredCharset("0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n").isEmpty());
 }
