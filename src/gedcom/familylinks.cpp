@@ -73,7 +73,7 @@ void FamilyLinks::readFamilies()
             const int p = m_personIndex.value(c, -1);
             if (p < 0) {
                 missing(g.line, g.xref, c);
-                ++m_report.unwrittenLinks[u"ребёнок - отсутствующая запись"_s];
+                ++m_report.unwrittenLinks[u"CHIL ссылается на отсутствующую персону"_s];
                 continue;
             }
             if (contains(m_families[f].children, p))
@@ -95,7 +95,7 @@ void FamilyLinks::readPersons()
             const int f = m_familyIndex.value(link.family, -1);
             if (f < 0) {
                 missing(link.line, g.xref, link.family);
-                ++m_report.unwrittenLinks[u"семья - отсутствующая запись"_s];
+                ++m_report.unwrittenLinks[u"FAMC ссылается на отсутствующую семью"_s];
                 continue;
             }
             if (known(f))
@@ -164,7 +164,7 @@ void FamilyLinks::chooseParents()
     const auto &people = m_model.individuals;
     const auto &families = m_model.families;
     const QString noParents = u"в семье нет родителей (дети остаются только братьями и сёстрами)"_s;
-    const QString notBirth = u"только не кровные семьи (PEDI adopted, foster ...)"_s;
+    const QString notBirth = u"у ребёнка только неродные семьи (PEDI adopted, foster и т. п.)"_s;
     const QString ownParent = u"ребёнок назван и супругом той же семьи"_s;
     auto isBirth = [](const ChildOf &c) { return c.pedigree.isEmpty() || c.pedigree == u"BIRTH"_s; };
     auto hasParent = [&](const ChildOf &c) {

@@ -139,7 +139,7 @@ public:
         }
         if (!allDigits(yearText) || yearText.size() > 5) {
             static const QRegularExpression joinedEpoch(u"^\\d+B\\.?C\\.?$"_s, QRegularExpression::CaseInsensitiveOption);
-            *error = joinedEpoch.match(yearText).hasMatch() ? u"B.C. слитно с годом"_s : u"год не прочитан"_s;
+            *error = joinedEpoch.match(yearText).hasMatch() ? u"B.C. написано слитно с годом"_s : u"год не прочитан"_s;
             return std::nullopt;
         }
         const int year = yearText.toInt();
@@ -208,7 +208,7 @@ GedcomDate GedcomDate::parse(QStringView text)
 
     const QString head = p.peek();
     if (head.startsWith(u'('))
-        return fail(u"только текст"_s);
+        return fail(u"только текст, без даты"_s);
     Form form = Form::Exact;
     bool range = false;
     if (head == u"ABT"_s) form = Form::About;

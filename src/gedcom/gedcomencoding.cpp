@@ -150,22 +150,20 @@ GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
         }
         return d;
     }
-    if (charset == u"WINDOWS-1251"_s || charset == u"CP1251"_s || charset == u"CYRILLIC"_s) {
-        d.kind = Cp1251;
-        return d;
-    }
-    if (charset == u"WINDOWS-1252"_s || charset == u"CP1252"_s) {
-        d.kind = Cp1252;
-        return d;
-    }
-    if (charset == u"IBMPC"_s || charset == u"IBM-PC"_s || charset == u"CP437"_s) {
-        d.kind = Cp437;
-        return d;
-    }
-    if (charset == u"CP866"_s || charset == u"IBM866"_s) {
-        d.kind = Cp866;
-        return d;
-    }
+    // Single-byte sets a header names outright: the header decides.
+    static const struct
+    {
+        const char16_t *name;
+        Kind kind;
+    } Named[] = {{u"WINDOWS-1251", Cp1251}, {u"CP1251", Cp1251}, {u"CYRILLIC", Cp1251},
+                 {u"WINDOWS-1252", Cp1252}, {u"CP1252", Cp1252}, {u"IBMPC", Cp437},
+                 {u"IBM-PC", Cp437},        {u"CP437", Cp437},   {u"CP866", Cp866},
+                 {u"IBM866", Cp866}};
+    for (const auto &n : Named)
+        if (charset == QStringView(n.name)) {
+            d.kind = n.kind;
+            return d;
+        }
     if (utf8) {
         d.kind = Utf8;
         if (!charset.isEmpty())
@@ -180,7 +178,7 @@ GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
     if (charset == u"ASCII"_s)
         d.note = u"в файле есть байты больше 0x7F"_s;
     else if (!charset.isEmpty() && charset != u"ANSI"_s)
-        d.note = u"набор знаков заголовка не известен"_s;
+        d.note = u"набор знаков из заголовка неизвестен"_s;
     return d;
 }
 

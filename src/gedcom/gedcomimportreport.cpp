@@ -39,8 +39,8 @@ QString GedcomImportReport::text() const
     t += u"Не записано связей ребёнка с семьёй: %1\n"_s.arg(unwrittenLinkCount());
     for (auto it = unwrittenLinks.cbegin(); it != unwrittenLinks.cend(); ++it)
         t += u"  %1: %2\n"_s.arg(it.key()).arg(it.value());
-    t += u"Связей, указанных только с одной стороны (взяты обе стороны): %1\n"_s.arg(oneSidedLinks);
-    t += u"Других семей детей (не семей рождения), не записанных как родители: %1\n"_s.arg(otherFamilies);
+    t += u"Связей, указанных только с одной стороны (взяты): %1\n"_s.arg(oneSidedLinks);
+    t += u"Других семей ребёнка, кроме семьи рождения (родителями не записаны): %1\n"_s.arg(otherFamilies);
     t += u"Браков: %1\n"_s.arg(marriages);
     t += u"Семей с одним супругом (брак не записан): %1\n"_s.arg(familiesWithOnePartner);
     t += u"Семей без супругов: %1\n"_s.arg(familiesWithoutPartners);

@@ -288,7 +288,7 @@ TEST(GedcomImportCli, ExitStatusAndReport)
             const QString report = QString::fromUtf8(stdOut);
             EXPECT_TRUE(report.contains(u"Персон: 10\n"_s)) << report.toStdString();
             EXPECT_TRUE(report.contains(u"Браков: 2\n"_s));
-            EXPECT_TRUE(report.contains(u"Непрочитанные даты:\n  строка 8, @I1@, BIRT: 1161B.C. (B.C. слитно с годом)\n"_s))
+            EXPECT_TRUE(report.contains(u"Непрочитанные даты:\n  строка 8, @I1@, BIRT: 1161B.C. (B.C. написано слитно с годом)\n"_s))
                 << report.toStdString();
         }
     }

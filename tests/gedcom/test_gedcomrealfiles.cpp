@@ -229,7 +229,7 @@ TEST_F(AncientKingdoms, NonStandardDatesListedAndEmpty)
         EXPECT_TRUE(first.value(column).isNull()) << column.toStdString();
     EXPECT_EQ(r.datesUnreadable, int(r.unreadableDates.size()));
     EXPECT_GT(r.datesUnreadable, 500);
-    EXPECT_TRUE(r.text().contains(u"  строка 37, @I1@, DEAT: 1161B.C. (B.C. слитно с годом)\n"_s));
+    EXPECT_TRUE(r.text().contains(u"  строка 37, @I1@, DEAT: 1161B.C. (B.C. написано слитно с годом)\n"_s));
 }
 
 } // namespace
