@@ -68,7 +68,7 @@ QStringList noteParagraphs(const GedcomIndividual &person, const GedcomModel &mo
     QStringList paragraphs;
     for (const QString &v : person.notes) {
         QString text = v;
-        if (text.size() > 2 && text.startsWith(u'@') && text.endsWith(u'@')) {
+        if (GedcomNode::isPointer(text)) {
             const auto it = model.notes.constFind(text);
             if (it == model.notes.cend()) {
                 report.warnings << u"%1 ссылается на отсутствующее примечание %2"_s.arg(record, text);

@@ -17,7 +17,13 @@ struct GedcomNode
 
     const GedcomNode *child(QStringView tag) const; // the first child with this tag
     QString childValue(QStringView tag) const;      // its value, empty when absent
-    bool isPointer() const { return value.size() > 2 && value.startsWith(u'@') && value.endsWith(u'@'); }
+    bool isPointer() const { return isPointer(value); }
+    // "@I1@"; not "@@..." (an escaped at sign) nor "@#D...@" (a calendar escape).
+    static bool isPointer(QStringView value)
+    {
+        return value.size() > 2 && value.startsWith(u'@') && value.endsWith(u'@') && !value.startsWith(u"@@")
+               && !value.startsWith(u"@#");
+    }
 };
 
 } // namespace lineo::gedcom

@@ -121,9 +121,7 @@ GedcomReader::Result GedcomReader::readText(QStringView text)
         node.line = lineNo;
         node.xref = xref;
         node.tag = tag;
-        const bool pointer = value.size() > 2 && value.startsWith(u'@') && value.endsWith(u'@')
-                             && !value.startsWith(u"@@"_s) && !value.startsWith(u"@#"_s);
-        node.value = pointer ? value.toString() : unescapeAt(value);
+        node.value = GedcomNode::isPointer(value) ? value.toString() : unescapeAt(value);
         if (level == 0) {
             r.records.push_back(std::move(node));
             last = &r.records.back();
