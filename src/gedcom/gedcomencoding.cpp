@@ -205,16 +205,10 @@ QString GedcomEncoding::decode(QByteArrayView bytes, Kind kind)
     case Ansel:
         return AnselDecoder::decode(bytes);
     case Cp1251:
-        text = CodePage::decode(1251, bytes);
-        break;
     case Cp1252:
-        text = CodePage::decode(1252, bytes);
-        break;
     case Cp437:
-        text = CodePage::decode(437, bytes);
-        break;
     case Cp866:
-        text = CodePage::decode(866, bytes);
+        text = CodePage::decode(kind == Cp1251 ? 1251 : kind == Cp1252 ? 1252 : kind == Cp437 ? 437 : 866, bytes);
         break;
     }
     return text.normalized(QString::NormalizationForm_C);

@@ -101,8 +101,8 @@ GedcomReader::Result GedcomReader::readText(QStringView text)
             r.warnings.push_back({lineNo, u"строка до первой записи пропущена"_s});
             continue;
         } else if (size_t(level) > path.size()) {
-            r.warnings.push_back({lineNo, u"уровень %1 после уровня %2: строка отнесена к последней"_s
-                                              .arg(level).arg(path.size() - 1)});
+            r.warnings.push_back({lineNo, u"уровень %1 сразу после уровня %2: строка прочитана как уровень %3"_s
+                                              .arg(level).arg(path.size() - 1).arg(path.size())});
             level = int(path.size());
         }
         path.resize(size_t(level));
