@@ -253,6 +253,15 @@ TEST(GedcomImportNames, PrefixNotRepeated)
     EXPECT_EQ(imported.person(2).value(u"Name1"_s).toString(), u"Sir Walter"_s);
 }
 
+TEST(GedcomImportLinks, ChildThatIsAlsoPartnerReported)
+{
+    const Imported imported("0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Otto\n1 SEX M\n0 @I2@ INDI\n1 NAME Ida\n1 SEX F\n"
+                            "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n");
+    EXPECT_EQ(imported.person(1).value(u"Father_ID"_s).toInt(), 0);
+    EXPECT_EQ(imported.person(1).value(u"Mother_ID"_s).toInt(), 2);
+    EXPECT_EQ(imported.report().unwrittenLinkCount(), 1);
+}
+
 // ---- lineo-cli import-gedcom ----------------------------------------------------------------
 
 TEST(GedcomImportCli, ExitStatusAndReport)
