@@ -132,7 +132,11 @@ TEST_F(SampleDatabase, CodesAndLinksAreConsistent)
     for (const auto &e : rows(QStringLiteral("Events"))) {
         EXPECT_TRUE(ids.count(e.at(QStringLiteral("Name_ID_1")).integer));
         EXPECT_TRUE(eventTypes.count(e.at(QStringLiteral("Event_Type")).integer));
-        EXPECT_TRUE(places.count(e.at(QStringLiteral("Place_ID")).integer));
+        // A reign names its state; another event may have no place.
+        const Value &place = e.at(QStringLiteral("Place_ID"));
+        const bool reign = e.at(QStringLiteral("Event_Type")).integer == 3;
+        EXPECT_TRUE(reign ? !place.isNull() && places.count(place.integer) : place.isNull() || places.count(place.integer))
+            << e.at(QStringLiteral("Event_ID")).integer;
     }
     for (const auto &t : rows(QStringLiteral("Titles"))) {
         EXPECT_TRUE(ids.count(t.at(QStringLiteral("Name_ID")).integer));

@@ -30,15 +30,18 @@ QFont schemeFont(int pixels, bool bold = false)
 class Scheme
 {
 public:
-    Scheme(const SampleModel &model, QPainter &painter) : m(model), p(painter) {}
+    Scheme(const SampleModel &model, QPainter &painter) : m_model(model), m_painter(painter) {}
 
     // A person's box: name lines, then the life years; texts shortened to the width.
     void box(const QRect &r, int person, int pixels, bool central = false)
     {
-        const PersonEntry &e = m.persons[size_t(person)];
-        p.setPen(QPen(e.sex == 2 ? FemaleEdge : MaleEdge, central ? 2.5 : 1.2));
-        p.setBrush(central ? QColor(0xFB, 0xF1, 0xD6) : BoxFill);
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const PersonEntry &e = m_model.persons[size_t(person)];
+        // A long name in a narrow box: a smaller letter before cutting it off.
+        while (pixels > 8 && QFontMetrics(schemeFont(pixels, central)).horizontalAdvance(e.name) > r.width() - 6)
+            --pixels;
+        m_painter.setPen(QPen(e.sex == 2 ? FemaleEdge : MaleEdge, central ? 2.5 : 1.2));
+        m_painter.setBrush(central ? QColor(0xFB, 0xF1, 0xD6) : BoxFill);
+        m_painter.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         QStringList lines;
         QString name = e.name.isEmpty() ? u"(имя неизвестно)"_s : e.name;
         if (central) {
@@ -46,12 +49,17 @@ public:
             if (!e.patronymic.isEmpty())
                 lines << e.patronymic;
         } else if (!e.patronymic.isEmpty()) {
-            // On one line when it fits, else the patronymic below the name.
+            // On one line when it fits, else the patronymic below the name; in a box too
+            // narrow for it (a row of many children, who share it anyway) it is left out
+            // rather than cut off.
+            const QFontMetrics fm(schemeFont(pixels));
             const QString joined = name + u' ' + e.patronymic;
-            if (QFontMetrics(schemeFont(pixels)).horizontalAdvance(joined) <= r.width() - 6)
+            if (fm.horizontalAdvance(joined) <= r.width() - 6)
                 lines << joined;
-            else
+            else if (fm.horizontalAdvance(e.patronymic) <= r.width() - 6)
                 lines << name << e.patronymic;
+            else
+                lines << name;
         } else {
             lines << name;
         }
@@ -61,48 +69,50 @@ public:
             lines << e.nick;
         else if (!central && !e.surname.isEmpty())
             lines << e.surname;
-        const QString years = e.lifeYears();
-        const int room = r.height() - 4;
         const QFont nameFont = schemeFont(pixels, central);
         const QFont yearFont = schemeFont(qMax(8, pixels - 1));
+        QString years = e.lifeYears();
+        if (QFontMetrics(yearFont).horizontalAdvance(years) > r.width() - 6)
+            years.replace(u" – "_s, u"–"_s);
+        const int room = r.height() - 4;
         const int nameHeight = QFontMetrics(nameFont).height();
         const int yearHeight = years.isEmpty() ? 0 : QFontMetrics(yearFont).height();
         while (!lines.isEmpty() && int(lines.size()) * nameHeight + yearHeight > room && lines.size() > 1)
             lines.removeLast();
         const int total = int(lines.size()) * nameHeight + yearHeight;
         int y = r.top() + (r.height() - total) / 2;
-        p.setPen(Ink);
-        p.setFont(nameFont);
+        m_painter.setPen(Ink);
+        m_painter.setFont(nameFont);
         const QFontMetrics nm(nameFont);
         for (const QString &l : lines) {
-            p.drawText(QRect(r.left() + 3, y, r.width() - 6, nameHeight), Qt::AlignCenter,
-                       nm.elidedText(l, Qt::ElideRight, r.width() - 6));
+            m_painter.drawText(QRect(r.left() + 3, y, r.width() - 6, nameHeight), Qt::AlignCenter,
+                               nm.elidedText(l, Qt::ElideRight, r.width() - 6));
             y += nameHeight;
         }
         if (!years.isEmpty()) {
-            p.setFont(yearFont);
-            p.setPen(QColor(0x5A, 0x52, 0x46));
-            p.drawText(QRect(r.left() + 3, y, r.width() - 6, yearHeight), Qt::AlignCenter,
-                       QFontMetrics(yearFont).elidedText(years, Qt::ElideRight, r.width() - 6));
+            m_painter.setFont(yearFont);
+            m_painter.setPen(QColor(0x5A, 0x52, 0x46));
+            m_painter.drawText(QRect(r.left() + 3, y, r.width() - 6, yearHeight), Qt::AlignCenter,
+                               QFontMetrics(yearFont).elidedText(years, Qt::ElideRight, r.width() - 6));
         }
     }
 
     void more(const QRect &r, int count, int pixels)
     {
-        p.setPen(Ink);
-        p.setFont(schemeFont(pixels));
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, u"и ещё %1"_s.arg(count));
+        m_painter.setPen(Ink);
+        m_painter.setFont(schemeFont(pixels));
+        m_painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, u"и ещё %1"_s.arg(count));
     }
 
     void line(QPoint a, QPoint b)
     {
-        p.setPen(QPen(Line, 1.4));
-        p.drawLine(a, b);
+        m_painter.setPen(QPen(Line, 1.4));
+        m_painter.drawLine(a, b);
     }
 
 private:
-    const SampleModel &m;
-    QPainter &p;
+    const SampleModel &m_model;
+    QPainter &m_painter;
 };
 
 } // namespace
@@ -122,7 +132,8 @@ QImage FamilyScheme::image(const SampleModel &model, int person)
     Scheme s(model, p);
     const PersonEntry &e = model.persons[size_t(person)];
 
-    const QRect centre(Width / 2 - 92, 112, 184, 84);
+    // Narrower than the gap between the spouse columns, so that the lines to them show.
+    const QRect centre(Width / 2 - 84, 112, 168, 84);
 
     // Parents above.
     const int parentTop = 14, parentHeight = 46;

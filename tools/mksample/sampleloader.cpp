@@ -262,6 +262,14 @@ private:
         return false;
     }
 
+    // The entry at index was declared by this block, not by an earlier one of the same key
+    // (a duplicate, reported when the keys were declared).
+    template<typename Entry>
+    static bool declaredBy(const std::vector<Entry> &list, int index, const SourceBlock &b)
+    {
+        return index >= 0 && list[size_t(index)].pos.line == b.pos.line && list[size_t(index)].pos.file == b.pos.file;
+    }
+
     void fill(const SourceBlock &b)
     {
         const auto rules = kindRules().find(b.kind);
@@ -270,8 +278,8 @@ private:
         const BlockFields f(b, rules->second, m_diag);
         auto classEntry = [&](std::vector<ClassEntry> &list, const KeyIndex &index) {
             const int i = index.find(b.key);
-            if (i < 0 || list[size_t(i)].pos.line != b.pos.line || list[size_t(i)].pos.file != b.pos.file)
-                return; // a duplicate, reported already
+            if (!declaredBy(list, i, b))
+                return;
             ClassEntry &e = list[size_t(i)];
             e.name = f.value(u"name"_s);
             e.longName = f.value(u"long"_s);
@@ -290,7 +298,7 @@ private:
         else if (b.kind == u"event-type") {
             classEntry(m_model.eventTypes, m_eventTypes);
             const int i = m_eventTypes.find(b.key);
-            if (i >= 0 && m_model.eventTypes[size_t(i)].pos.line == b.pos.line) {
+            if (declaredBy(m_model.eventTypes, i, b)) {
                 bool ok = false;
                 const int code = f.value(u"code"_s).toInt(&ok);
                 if (!ok || code < 1 || code > 32767)
@@ -312,7 +320,7 @@ private:
     void fillPlace(const SourceBlock &b, const BlockFields &f)
     {
         const int i = m_places.find(b.key);
-        if (i < 0 || m_model.places[size_t(i)].pos.line != b.pos.line || m_model.places[size_t(i)].pos.file != b.pos.file)
+        if (!declaredBy(m_model.places, i, b))
             return;
         PlaceEntry &p = m_model.places[size_t(i)];
         p.name = f.value(u"name"_s);
@@ -332,8 +340,7 @@ private:
     void fillPerson(const SourceBlock &b, const BlockFields &f)
     {
         const int index = m_persons.find(b.key);
-        if (index < 0 || m_model.persons[size_t(index)].pos.line != b.pos.line
-            || m_model.persons[size_t(index)].pos.file != b.pos.file)
+        if (!declaredBy(m_model.persons, index, b))
             return;
         PersonEntry &p = m_model.persons[size_t(index)];
         p.at = f.positions();

@@ -39,12 +39,14 @@ QString PersonEntry::lifeYears() const
         death = QString::number(died.julianYear());
     else if (diedBefore.isPresent())
         death = u"до "_s + QString::number(diedBefore.julianYear());
-    else if (last.isPresent())
-        death = u"упом. "_s + QString::number(last.julianYear());
+    const QString mentioned = death.isEmpty() && last.isPresent()
+        ? u"упом. "_s + QString::number(last.julianYear()) : QString();
     if (birth.isEmpty() && death.isEmpty())
-        return {};
+        return mentioned;
     if (birth.isEmpty())
         return u"† "_s + death;
+    if (!mentioned.isEmpty())
+        return birth + u" – "_s + mentioned;
     if (death.isEmpty())
         return u"род. "_s + birth;
     return birth + u" – "_s + death;

@@ -98,7 +98,7 @@ struct PersonEntry
 
     // "Имя Отчество Фамилия"
     QString fullName() const;
-    // Life years as a scheme shows them: "978–1054", "ок. 1100", "† 1054"
+    // Life years as a scheme shows them: "978 – 1054", "род. 1100", "† 1054", "упом. 1070"
     QString lifeYears() const;
 };
 
