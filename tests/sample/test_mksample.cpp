@@ -448,6 +448,8 @@ const Planted plantedCases[] = {
     {"LastMentionAfterDeath", u"persons/a.txt", u"  died: 1000", u"  died: 1000\n  last: 1005", u"after the death", false},
     {"ImpossibleDay", u"persons/a.txt", u"died: 1054-02-20", u"died: 1054-02-30", u"no day of the Julian calendar", true},
     {"JulianDayWithoutStoredForm", u"persons/a.txt", u"died: 1078-10-03", u"died: 1100-02-29", u"has no stored form", true},
+    {"OtherCalendarBeforeYear100", u"persons/a.txt", u"died: 1078-10-03", u"died: 0100-01-01",
+     u"the day 0099-12-30 in the other calendar", true},
     {"FormsNotTheSameDay", u"persons/b.txt", u"died: 1725-01-28 / g:1725-02-08", u"died: 1725-01-28 / g:1725-02-07",
      u"are not the same day", true},
     {"YearDisagreesWithReign", u"persons/a.txt", u"reign: kiev | 1019 | 1054-02-20", u"reign: kiev | 1019 | 1060",

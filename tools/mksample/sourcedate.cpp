@@ -87,6 +87,14 @@ SourceDate SourceDate::parse(const QString &text, const SourcePos &pos, Diagnost
     d = fromJulian(j);
     d.m_text = t;
     d.m_pos = pos;
+    // The other calendar's label may fall outside the stored years (the Julian 0100-01-01
+    // is g:0099-12-30).
+    for (const CalendarDate &label : {d.m_julian, d.m_gregorian})
+        if (label.year < MinYear || label.year > MaxYear)
+            return fail(u"%1 is the day %2 in the other calendar: a stored date needs a year from %3 to %4"_s
+                            .arg(t, isoText(label))
+                            .arg(MinYear)
+                            .arg(MaxYear));
     if (!storedDate(d.m_julian))
         return fail(u"the Julian date %1 has no stored form (the Gregorian calendar has no such day)"_s
                         .arg(isoText(d.m_julian)));
