@@ -1,6 +1,5 @@
 #include "blockparser.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace lineo::mksample {
@@ -37,6 +36,8 @@ std::vector<SourceBlock> BlockParser::parse(const QString &fileName, const QByte
         const SourcePos pos{fileName, int(i + 1)};
         if (line.endsWith(u'\r'))
             line.chop(1);
+        if (i == 0 && line.startsWith(QChar::ByteOrderMark))
+            line.remove(0, 1); // editors on Windows may start a UTF-8 file with one
         if (line.contains(QChar::ReplacementCharacter)) {
             // Either a broken byte sequence or a literal U+FFFD: both are mistakes here.
             diagnostics.add(pos, u"not UTF-8 text"_s);

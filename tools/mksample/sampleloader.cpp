@@ -192,6 +192,21 @@ private:
             m_diag.add({shown, 1}, u"no \"updated: YYYY-MM-DD\" line"_s);
     }
 
+    // The list and key index of a classifier kind (title, cause, event type, dynasty);
+    // nulls for the other kinds.
+    std::pair<std::vector<ClassEntry> *, KeyIndex *> classifier(const QString &kind)
+    {
+        if (kind == u"title")
+            return {&m_model.titleKinds, &m_titles};
+        if (kind == u"cause")
+            return {&m_model.causes, &m_causes};
+        if (kind == u"event-type")
+            return {&m_model.eventTypes, &m_eventTypes};
+        if (kind == u"dynasty")
+            return {&m_model.dynasties, &m_dynasties};
+        return {nullptr, nullptr};
+    }
+
     // Declares every key and assigns the codes, so that references may point forwards.
     void declare()
     {
@@ -206,20 +221,11 @@ private:
                                                   : u"a %1 block needs a key"_s.arg(b.kind));
                 continue;
             }
-            auto classEntry = [&](std::vector<ClassEntry> &list, KeyIndex &index) {
-                const int code = int(list.size()) + 1;
-                if (index.declare(b.key, int(list.size()), b.pos, b.kind, m_diag))
-                    list.push_back({b.key, code, {}, {}, b.pos, {}});
-            };
-            if (b.kind == u"title")
-                classEntry(m_model.titleKinds, m_titles);
-            else if (b.kind == u"cause")
-                classEntry(m_model.causes, m_causes);
-            else if (b.kind == u"event-type")
-                classEntry(m_model.eventTypes, m_eventTypes);
-            else if (b.kind == u"dynasty")
-                classEntry(m_model.dynasties, m_dynasties);
-            else if (b.kind == u"place") {
+            if (const auto [list, index] = classifier(b.kind); list) {
+                const int code = int(list->size()) + 1;
+                if (index->declare(b.key, int(list->size()), b.pos, b.kind, m_diag))
+                    list->push_back({b.key, code, {}, {}, b.pos, {}});
+            } else if (b.kind == u"place") {
                 if (m_places.declare(b.key, int(m_model.places.size()), b.pos, b.kind, m_diag)) {
                     PlaceEntry p;
                     p.key = b.key;
@@ -276,11 +282,11 @@ private:
         if (rules == kindRules().end() || keyless(b.kind) != b.key.isEmpty())
             return;
         const BlockFields f(b, rules->second, m_diag);
-        auto classEntry = [&](std::vector<ClassEntry> &list, const KeyIndex &index) {
-            const int i = index.find(b.key);
-            if (!declaredBy(list, i, b))
+        if (const auto [list, index] = classifier(b.kind); list) {
+            const int i = index->find(b.key);
+            if (!declaredBy(*list, i, b))
                 return;
-            ClassEntry &e = list[size_t(i)];
+            ClassEntry &e = (*list)[size_t(i)];
             e.name = f.value(u"name"_s);
             e.longName = f.value(u"long"_s);
             e.at = f.positions();
@@ -288,22 +294,12 @@ private:
                 m_diag.add(b.pos, u"a %1 needs a name"_s.arg(b.kind));
             if (e.longName.isEmpty())
                 e.longName = e.name;
-        };
-        if (b.kind == u"title")
-            classEntry(m_model.titleKinds, m_titles);
-        else if (b.kind == u"cause")
-            classEntry(m_model.causes, m_causes);
-        else if (b.kind == u"dynasty")
-            classEntry(m_model.dynasties, m_dynasties);
-        else if (b.kind == u"event-type") {
-            classEntry(m_model.eventTypes, m_eventTypes);
-            const int i = m_eventTypes.find(b.key);
-            if (declaredBy(m_model.eventTypes, i, b)) {
+            if (b.kind == u"event-type") {
                 bool ok = false;
                 const int code = f.value(u"code"_s).toInt(&ok);
                 if (!ok || code < 1 || code > 32767)
                     m_diag.add(f.pos(u"code"_s), u"an event type needs a code from 1 to 32767"_s);
-                m_model.eventTypes[size_t(i)].code = ok ? code : 0;
+                e.code = ok ? code : 0;
                 for (int j = 0; ok && j < i; ++j)
                     if (m_model.eventTypes[size_t(j)].code == code)
                         m_diag.add(f.pos(u"code"_s), u"event type code %1 is also \"%2\""_s
