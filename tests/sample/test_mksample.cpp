@@ -79,7 +79,7 @@ person rogneda
   patronymic: Рогволодовна
   sex: f
   died: 1000
-  spouse: vladimir | 978 | | Полоцк
+  spouse: vladimir | 978-06-01 | | Полоцк
 person yaroslav
   name: Ярослав
   patronymic: Владимирович
@@ -275,6 +275,7 @@ TEST_F(GoodBuild, MarriageWrittenFromBothSidesIsOneRow)
     EXPECT_EQ(spouses[0].at(u"Spouse_ID"_s).integer, 2);
     EXPECT_EQ(spouses[0].at(u"Start_Year"_s).integer, 978);
     EXPECT_EQ(spouses[0].at(u"Gr_Start_Year"_s).integer, 978);
+    EXPECT_EQ(dateText(spouses[0].at(u"Start_Date"_s)), u"0978-06-01"_s) << "the day, given on one side only";
     EXPECT_EQ(spouses[0].at(u"Place"_s).text, u"Полоцк"_s);
     EXPECT_FALSE(spouses[0].at(u"Morg"_s).boolean);
     EXPECT_EQ(spouses[1].at(u"Own_ID"_s).integer, 6);
@@ -456,7 +457,7 @@ const Planted plantedCases[] = {
      u"the reign ends 1060, after the death 1054-02-20", true},
     {"MarriageBeforeBirth", u"persons/b.txt", u"spouse: peter | 1700", u"spouse: peter | 1690", u"before the birth of \"peter\"", true},
     {"MarriageAfterDiedBefore", u"persons/a.txt", u"  died: 1000", u"  died-before: 970",
-     u"the marriage begins 978, after \"rogneda\" died (before 970)", false},
+     u"the marriage begins 978-06-01, after \"rogneda\" died (before 970)", false},
     {"ReignAfterDiedBefore", u"persons/b.txt", u"  died: 1725-01-28 / g:1725-02-08", u"  died-before: 1720",
      u"the reign begins 1721, after the death (before 1720)", false},
     {"DuplicateKey", u"persons/b.txt", u"", u"person rogneda\n  name: Рогнеда\n  sex: f\n", u"duplicate person key \"rogneda\"", false},

@@ -439,13 +439,18 @@ private:
         // given on both sides must agree.
         MarriageEntry &first = m_model.marriages[it->second];
         QStringList conflicts;
+        // A year alone on one side agrees with a day of that year on the other, which is kept.
+        auto yearOf = [](const SourceDate &year, const SourceDate &day) {
+            return !year.hasDay() && day.hasDay()
+                && (year.julianYear() == day.julianYear() || year.julianYear() == day.gregorianYear());
+        };
         auto joinDate = [&](SourceDate &a, const SourceDate &b, const QString &what) {
-            if (!b.isPresent())
+            if (!b.isPresent() || yearOf(b, a))
                 return;
-            if (a.isPresent() && !a.sameAs(b))
-                conflicts << u"%1 %2 / %3"_s.arg(what, a.text(), b.text());
-            else if (!a.isPresent())
+            if (!a.isPresent() || yearOf(a, b))
                 a = b;
+            else if (!a.sameAs(b))
+                conflicts << u"%1 %2 / %3"_s.arg(what, a.text(), b.text());
         };
         auto joinText = [&](QString &a, const QString &b, const QString &what) {
             if (b.isEmpty())
