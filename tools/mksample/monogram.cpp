@@ -43,7 +43,8 @@ QString Monogram::caption(const PersonEntry &person)
         who += u' ' + person.nick;
     else if (!person.patronymic.isEmpty())
         who += u' ' + person.patronymic;
-    return u"Вензель основателя рода: %1 (рисунок)"_s.arg(who.trimmed());
+    return u"Вензель %1 рода: %2 (рисунок)"_s.arg(person.sex == 2 ? u"основательницы"_s : u"основателя"_s,
+                                                  who.trimmed());
 }
 
 QImage Monogram::image(const PersonEntry &person)
