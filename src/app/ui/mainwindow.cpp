@@ -1,0 +1,606 @@
+#include "mainwindow.h"
+
+#include "aboutdialog.h"
+#include "gradienttoolbar.h"
+#include "mdiworkspace.h"
+#include "productinfo.h"
+#include "taskbar.h"
+#include "windowfactory.h"
+#include "windowregistry.h"
+
+#include "app/appstate.h"
+#include "app/helptopics.h"
+#include "app/shell/helpviewer.h"
+#include "app/shell/messageboxes.h"
+#include "db/deploymentsettings.h"
+#include "db/programfolder.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The compiled-in pictures live in a static library: their registration has to be referenced.
+static void initAppUiResources()
+{
+    Q_INIT_RESOURCE(lineo_app_ui);
+}
+
+using namespace Qt::StringLiterals;
+
+namespace lineo {
+
+namespace {
+
+const QString DatabaseFileName = u"Lineo.mdb"_s;
+
+struct IconFile
+{
+    int index;
+    const char16_t *file;
+};
+
+constexpr IconFile IconFiles[] = {
+    {0, u"icon-00-search.svg"},   {2, u"icon-02-reigns.svg"},  {3, u"icon-03-quiz.svg"},
+    {4, u"icon-04-cascade.svg"},  {5, u"icon-05-tile.svg"},    {9, u"icon-09-about.svg"},
+    {10, u"icon-10-help.svg"},    {12, u"icon-12-exit.svg"},   {13, u"icon-13-site.svg"},
+    {15, u"icon-15-lca.svg"},     {16, u"icon-16-death.svg"},  {17, u"icon-17-dynasties.svg"},
+};
+
+// Captions of the child windows opened by the main window's own commands.
+const QString SearchCaption = u"Поиск исторических персон"_s;
+const QString LcaCaption = u"Поиск общих предков персон"_s;
+const QString GovernCaption = u"Правление"_s;
+const QString DinastyCaption = u"Род/Династия/Дом"_s;
+const QString ReasonCaption = u"Причины смерти"_s;
+const QString TestsCaption = u"Тестовые задания"_s;
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : MainWindow(lineo::programFolder(), parent) {}
+
+MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent), m_programFolder(programFolder)
+{
+    initAppUiResources();
+    if (!m_programFolder.isEmpty() && !m_programFolder.endsWith(QDir::separator()) && !m_programFolder.endsWith(u'/'))
+        m_programFolder += QDir::separator();
+
+    setObjectName(u"TFMain"_s);
+    setWindowTitle(u"Линеон 2.1"_s);
+
+    m_workspace = new MdiWorkspace(u":/ui/background.svg"_s, this);
+    m_registry = new WindowRegistry(m_workspace, this);
+    m_taskBar = new TaskBar(m_workspace, this);
+    connect(m_registry, &WindowRegistry::windowOpened, m_taskBar, &TaskBar::addWindow);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_workspace, 1);
+    layout->addWidget(m_taskBar);
+    setCentralWidget(central);
+
+    createToolBar();
+    createMenus();
+    createStatusBar();
+    placeOnScreen();
+
+    m_settings = SettingsFile::read(iniPath());
+    AppState::instance().hCal = m_settings.hCal;
+    setGroupOnTaskBar(m_settings.prGroup);
+
+    MainOperations::setInstance(this);
+}
+
+MainWindow::~MainWindow()
+{
+    if (MainOperations::instance() == this)
+        MainOperations::setInstance(nullptr);
+    // The children go first: their datasets still refer to the connection.
+    const QList<QMdiSubWindow *> frames = m_registry->subWindows();
+    for (QMdiSubWindow *frame : frames)
+        delete frame;
+}
+
+QString MainWindow::iniPath() const
+{
+    return m_programFolder + u"lineo.ini"_s;
+}
+
+QIcon MainWindow::iconByIndex(int index)
+{
+    for (const IconFile &icon : IconFiles)
+        if (icon.index == index)
+            return QIcon(u":/ui/icons/"_s + QString::fromUtf16(icon.file));
+    return {};
+}
+
+QString MainWindow::notInThisVersionHint(const QString &window)
+{
+    return u"Окно «"_s + window + u"» в этой версии программы ещё не доступно."_s;
+}
+
+// --- Building the window ---------------------------------------------------------------
+
+QAction *MainWindow::menuAction(QMenu *menu, const QString &name, const QString &text, int icon)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(name);
+    if (icon >= 0)
+        action->setIcon(iconByIndex(icon));
+    action->setStatusTip(text);
+    return action;
+}
+
+void MainWindow::disableWindowCommand(QAction *action, const QString &window)
+{
+    action->setEnabled(false);
+    const QString hint = action->toolTip().isEmpty() ? action->text() : action->toolTip();
+    action->setToolTip(hint + u'\n' + notInThisVersionHint(window));
+    action->setStatusTip(notInThisVersionHint(window));
+}
+
+void MainWindow::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(u"MainMenu"_s);
+    const auto divider = [bar] {
+        QAction *item = bar->addAction(u"|"_s);
+        item->setEnabled(false);
+        return item;
+    };
+
+    QMenu *hist = bar->addMenu(u"Исторические фамилии"_s);
+    hist->setObjectName(u"HistMenu"_s);
+    hist->setToolTipsVisible(true);
+    m_searchItem = menuAction(hist, u"SearchItem"_s, u"Поиск персон"_s, 0);
+    QAction *lca = menuAction(hist, u"LCAItem"_s, u"Поиск общих предков персон"_s, 15);
+    hist->addSeparator();
+    QAction *gov = menuAction(hist, u"GovItem"_s, u"Правления"_s, 2);
+    QAction *dinasty = menuAction(hist, u"DinastyItem"_s, u"Династии"_s, 17);
+    QAction *death = menuAction(hist, u"DeathItem"_s, u"Причины смерти"_s, 16);
+    connect(m_searchItem, &QAction::triggered, this, &MainWindow::SearchItemClick);
+    if (!WindowFactory::hasSearchWindow())
+        disableWindowCommand(m_searchItem, SearchCaption);
+    disableWindowCommand(lca, LcaCaption);
+    disableWindowCommand(gov, GovernCaption);
+    disableWindowCommand(dinasty, DinastyCaption);
+    disableWindowCommand(death, ReasonCaption);
+
+    divider();
+    // Items of the bar itself carry no icon: the bar would show the icon instead of the text.
+    QAction *tests = bar->addAction(u"Тесты"_s);
+    tests->setObjectName(u"TestsItem"_s);
+    disableWindowCommand(tests, TestsCaption);
+
+    divider();
+    m_windowMenu = bar->addMenu(u"Окна"_s);
+    m_windowMenu->setObjectName(u"WindowsMenu"_s);
+    connect(menuAction(m_windowMenu, u"CascadeItem"_s, u"Каскадом"_s, 4), &QAction::triggered, this,
+            &MainWindow::CascadeWindows);
+    connect(menuAction(m_windowMenu, u"TileItem"_s, u"Горизонтально"_s, 5), &QAction::triggered, this,
+            &MainWindow::TileWindows);
+    m_windowMenu->addSeparator();
+    connect(menuAction(m_windowMenu, u"MinimizeAllItem"_s, u"Свернуть все"_s, -1), &QAction::triggered, this,
+            &MainWindow::MinimizeAll);
+    connect(menuAction(m_windowMenu, u"ArrangeItem"_s, u"Перестроить свернутые"_s, -1), &QAction::triggered, this,
+            &MainWindow::ArrangeIcons);
+    connect(menuAction(m_windowMenu, u"RestoreAllItem"_s, u"Развернуть все"_s, -1), &QAction::triggered, this,
+            &MainWindow::RestoreAll);
+    connect(menuAction(m_windowMenu, u"CloseAllItem"_s, u"Закрыть все"_s, -1), &QAction::triggered, this,
+            &MainWindow::CloseAll);
+    m_windowMenu->addSeparator();
+    m_groupItem = menuAction(m_windowMenu, u"GroupItem"_s, u"Группировать на панели"_s, -1);
+    m_groupItem->setCheckable(true);
+    m_groupItem->setChecked(true);
+    connect(m_groupItem, &QAction::toggled, this, &MainWindow::GroupItemClick);
+    m_windowListSeparator = m_windowMenu->addSeparator();
+    m_windowList = new QActionGroup(this);
+    m_windowList->setExclusive(true);
+    connect(m_windowMenu, &QMenu::aboutToShow, this, &MainWindow::WindowMenuPopup);
+
+    divider();
+    QMenu *help = bar->addMenu(u"Помощь"_s);
+    help->setObjectName(u"HelpMenu"_s);
+    connect(menuAction(help, u"AboutItem"_s, u"О программе..."_s, 9), &QAction::triggered, this,
+            &MainWindow::AboutItemClick);
+    QAction *manual = menuAction(help, u"ManualItem"_s, u"Руководство пользователя"_s, 10);
+    // F1 opens the start page from every window of the program.
+    manual->setShortcut(QKeySequence(Qt::Key_F1));
+    manual->setShortcutContext(Qt::ApplicationShortcut);
+    connect(manual, &QAction::triggered, this, &MainWindow::ManualItemClick);
+    help->addSeparator();
+    connect(menuAction(help, u"WebItem"_s, u"Сайт программы"_s, 13), &QAction::triggered, this,
+            &MainWindow::WebItemClick);
+
+    divider();
+    QAction *exit = bar->addAction(u"Выход"_s);
+    exit->setObjectName(u"ExitItem"_s);
+    exit->setStatusTip(u"Выход"_s);
+    connect(exit, &QAction::triggered, this, &MainWindow::ExitItemClick);
+}
+
+QToolButton *MainWindow::toolButton(const QString &name, const QString &hint, int icon)
+{
+    QAction *action = m_toolBar->addAction(iconByIndex(icon), hint);
+    action->setObjectName(name + u"Action"_s);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(action));
+    button->setObjectName(name);
+    button->setFixedSize(28, 28);
+    return button;
+}
+
+void MainWindow::createToolBar()
+{
+    m_toolBar = new GradientToolBar(QColor(216, 204, 184), this);
+    m_toolBar->setObjectName(u"ToolBar"_s);
+    m_toolBar->setWindowTitle(u"Панель инструментов"_s);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(22, 22));
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    const auto disable = [this](QToolButton *button, const QString &window) {
+        disableWindowCommand(button->defaultAction(), window);
+    };
+
+    QToolButton *search = toolButton(u"tlbHSearch"_s, u"Поиск исторических персон"_s, 0);
+    m_searchTool = search->defaultAction();
+    connect(m_searchTool, &QAction::triggered, this, &MainWindow::SearchItemClick);
+    if (!WindowFactory::hasSearchWindow())
+        disable(search, SearchCaption);
+    disable(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15), LcaCaption);
+    m_toolBar->addSeparator();
+    disable(toolButton(u"GovTBtn"_s, u"Правления"_s, 2), GovernCaption);
+    disable(toolButton(u"ToolButton1"_s, u"Династии"_s, 17), DinastyCaption);
+    disable(toolButton(u"tbDeath_Reason"_s, u"Выбор персон по причинам смерти"_s, 16), ReasonCaption);
+    m_toolBar->addSeparator();
+    disable(toolButton(u"TestButton"_s, u"Тестовые задания"_s, 3), TestsCaption);
+    m_toolBar->addSeparator();
+    connect(toolButton(u"ToolButton5"_s, u"Каскадом"_s, 4)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::CascadeWindows);
+    connect(toolButton(u"ToolButton8"_s, u"Горизонтально"_s, 5)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::TileWindows);
+    m_toolBar->addSeparator();
+    connect(toolButton(u"AboutButton"_s, u"О программе"_s, 9)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::AboutItemClick);
+    connect(toolButton(u"HelpButton"_s, u"Помощь"_s, 10)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::HelpButtonClick);
+    m_toolBar->addSeparator();
+    connect(toolButton(u"WebBtn"_s, u"Сайт программы"_s, 13)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::WebItemClick);
+    auto *wideGap = new QWidget(m_toolBar);
+    wideGap->setObjectName(u"WideGap"_s);
+    wideGap->setFixedWidth(48);
+    wideGap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_toolBar->addWidget(wideGap);
+    connect(toolButton(u"ToolButton15"_s, u"Выход"_s, 12)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::ExitItemClick);
+}
+
+void MainWindow::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(u"StatusBar"_s);
+    const QString texts[] = {u"Линеон — справочник"_s, u" F1 - Справка"_s, QString(), QString()};
+    const int widths[] = {170, 120, 280, 200};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(texts[i], bar);
+        panel->setObjectName(u"StatusPanel"_s + QString::number(i + 1));
+        panel->setFixedWidth(widths[i]);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->addWidget(panel);
+    }
+}
+
+void MainWindow::placeOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect full = screen->geometry();
+    const QRect work = screen->availableGeometry();
+    move(full.left(), work.top());
+    resize(full.width(), work.height());
+}
+
+// --- Published operations ----------------------------------------------------------------
+
+QWidget *MainWindow::CreateSearchForm(const QString &caption)
+{
+    return m_registry->open(caption, [caption] { return WindowFactory::createSearchWindow(caption); });
+}
+
+QWidget *MainWindow::CreateAnketa(const QString &caption, qint64 personCode)
+{
+    Q_UNUSED(personCode);
+    // No person card in this version; an open window of that caption is still brought forward.
+    return m_registry->open(caption, {});
+}
+
+QWidget *MainWindow::CreateKings(const QString &name, qint64 code, int mode)
+{
+    Q_UNUSED(code);
+    Q_UNUSED(mode);
+    return m_registry->open(name, {});
+}
+
+QWidget *MainWindow::CreateTests(const QString &caption)
+{
+    return m_registry->open(caption, {});
+}
+
+QWidget *MainWindow::CreateRospis(const QString &caption)
+{
+    return m_registry->open(caption, {});
+}
+
+QList<QWidget *> MainWindow::childWindows() const
+{
+    return m_registry->windows();
+}
+
+QWidget *MainWindow::findChildWindow(const QString &caption) const
+{
+    return m_registry->find(caption);
+}
+
+void MainWindow::showHelp(int topic)
+{
+    const QString manual = m_programFolder + u"manual"_s;
+    // Under a modal dialog a viewer of its own, modal above it, so that it can be used.
+    if (QWidget *modal = QApplication::activeModalWidget()) {
+        auto *viewer = new HelpViewer(manual, modal);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->setWindowModality(Qt::ApplicationModal);
+        viewer->showTopic(topic);
+        viewer->show();
+        return;
+    }
+    if (!m_help)
+        m_help = std::make_unique<HelpViewer>(manual);
+    m_help->showTopic(topic);
+    if (m_help->isMinimized())
+        m_help->showNormal();
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
+}
+
+void MainWindow::setAboutDialog(AboutDialog *dialog)
+{
+    m_about = dialog;
+}
+
+AboutDialog *MainWindow::aboutDialog()
+{
+    if (!m_about)
+        m_about = new AboutDialog(&m_database, this);
+    return m_about;
+}
+
+// --- Database ------------------------------------------------------------------------------
+
+bool MainWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        scheduleOpenDatabase();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::scheduleOpenDatabase()
+{
+    // After the activation has been delivered, so that a failure box does not come up in
+    // the middle of it; several activations in a row open once.
+    if (m_openPending)
+        return;
+    m_openPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_openPending = false;
+        OpenDatabase();
+    });
+}
+
+void MainWindow::OpenDatabase()
+{
+    // The failure box and every other modal box of the program deactivate this window and
+    // reactivate it when they close: opening then would show the failure again and again.
+    if (m_failureShowing || QApplication::activeModalWidget())
+        return;
+    m_database.setFileName(DatabaseFileName);
+    m_database.setReadOnly(true);
+    m_database.setPassword(deploymentPassword());
+    if (m_database.open()) {
+        m_failureReported = false;
+        return;
+    }
+    if (m_failureReported)
+        return;
+    m_failureReported = true;
+    m_failureShowing = true;
+    ++m_failureBoxes;
+    showMessage(this, LineoDatabase::failureMessage());
+    m_failureShowing = false;
+}
+
+// --- Settings and close --------------------------------------------------------------------
+
+void MainWindow::writeSettings()
+{
+    LineoSettings settings = m_settings;
+    settings.prGroup = groupOnTaskBar();
+    settings.hCal = AppState::instance().hCal;
+    SettingsFile::write(iniPath(), settings);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    writeSettings();
+    if (m_help)
+        m_help->close();
+    QMainWindow::closeEvent(event);
+}
+
+// --- Window commands -----------------------------------------------------------------------
+
+bool MainWindow::groupOnTaskBar() const
+{
+    return m_groupItem->isChecked();
+}
+
+void MainWindow::setGroupOnTaskBar(bool on)
+{
+    m_groupItem->setChecked(on);
+    m_taskBar->setGrouping(on);
+}
+
+void MainWindow::CascadeWindows()
+{
+    m_workspace->cascadeSubWindows();
+}
+
+void MainWindow::TileWindows()
+{
+    // One above the other, each the width of the workspace.
+    QList<QMdiSubWindow *> frames;
+    for (QMdiSubWindow *frame : m_registry->subWindows())
+        if (frame->isVisible() && !frame->isMinimized())
+            frames.append(frame);
+    if (frames.isEmpty())
+        return;
+    const QRect area = m_workspace->viewport()->rect();
+    const int n = int(frames.size());
+    const int height = std::max(area.height() / n, 1);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *frame = frames[i];
+        if (frame->isMaximized())
+            frame->showNormal();
+        const int top = area.top() + i * height;
+        const int h = (i == n - 1) ? area.bottom() + 1 - top : height;
+        frame->setGeometry(area.left(), top, area.width(), h);
+    }
+}
+
+void MainWindow::MinimizeAll()
+{
+    const QList<QMdiSubWindow *> frames = m_registry->subWindows();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        (*it)->showMinimized();
+}
+
+void MainWindow::ArrangeIcons()
+{
+    // The minimised windows in a row along the bottom, wrapping upwards.
+    const QRect area = m_workspace->viewport()->rect();
+    int x = area.left();
+    int y = area.bottom() + 1;
+    int rowHeight = 0;
+    for (QMdiSubWindow *frame : m_registry->subWindows()) {
+        if (!frame->isMinimized())
+            continue;
+        const QSize size = frame->size();
+        if (x > area.left() && x + size.width() > area.right() + 1) {
+            x = area.left();
+            y -= rowHeight;
+            rowHeight = 0;
+        }
+        rowHeight = std::max(rowHeight, size.height());
+        frame->move(x, y - size.height() - (rowHeight - size.height()));
+        x += size.width();
+    }
+}
+
+void MainWindow::RestoreAll()
+{
+    for (QMdiSubWindow *frame : m_registry->subWindows())
+        frame->showNormal();
+}
+
+void MainWindow::CloseAll()
+{
+    const QList<QMdiSubWindow *> frames = m_registry->subWindows();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        (*it)->close();
+}
+
+// --- Handlers ------------------------------------------------------------------------------
+
+void MainWindow::SearchItemClick()
+{
+    CreateSearchForm(SearchCaption);
+}
+
+void MainWindow::AboutItemClick()
+{
+    aboutDialog()->exec();
+}
+
+void MainWindow::ManualItemClick()
+{
+    showHelp(HelpTopic::Start);
+}
+
+void MainWindow::HelpButtonClick()
+{
+    showHelp(HelpTopic::MainWindow);
+}
+
+void MainWindow::WebItemClick()
+{
+    QDesktopServices::openUrl(QUrl::fromUserInput(ProductInfo::read().site));
+}
+
+void MainWindow::ExitItemClick()
+{
+    close();
+}
+
+void MainWindow::GroupItemClick(bool checked)
+{
+    m_taskBar->setGrouping(checked);
+}
+
+void MainWindow::WindowMenuPopup()
+{
+    for (QAction *item : m_windowList->actions()) {
+        m_windowList->removeAction(item);
+        m_windowMenu->removeAction(item);
+        delete item;
+    }
+    const QMdiSubWindow *active = m_workspace->activeSubWindow();
+    for (QMdiSubWindow *frame : m_registry->subWindows()) {
+        const QWidget *content = frame->widget();
+        QAction *item = m_windowMenu->addAction(content ? content->windowTitle() : frame->windowTitle());
+        item->setCheckable(true);
+        item->setChecked(frame == active);
+        m_windowList->addAction(item);
+        QPointer<QMdiSubWindow> target(frame);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_registry->bringForward(target);
+        });
+    }
+    m_windowListSeparator->setVisible(!m_windowList->actions().isEmpty());
+}
+
+} // namespace lineo

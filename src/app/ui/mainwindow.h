@@ -1,0 +1,133 @@
+#pragma once
+// The main window TFMain: the workspace of child windows with its background, the menu bar
+// and tool bar, the task bar of child windows, the status bar. It holds the one database
+// connection (re-opened on every activation), reads lineo.ini when created and writes it
+// when closed, and publishes the operations the other windows call (MainOperations).
+
+#include "app/shell/mainoperations.h"
+#include "db/lineodatabase.h"
+#include "db/settings.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMdiSubWindow;
+class QToolBar;
+class QToolButton;
+
+namespace lineo {
+
+class AboutDialog;
+class HelpViewer;
+class MdiWorkspace;
+class TaskBar;
+class WindowRegistry;
+
+class MainWindow : public QMainWindow, public MainOperations
+{
+    Q_OBJECT
+public:
+    // programFolder: where lineo.ini and the manual are (with a trailing separator).
+    explicit MainWindow(const QString &programFolder, QWidget *parent = nullptr);
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // --- MainOperations ---------------------------------------------------------------
+    LineoDatabase *database() override { return &m_database; }
+    QWidget *CreateSearchForm(const QString &caption) override;
+    QWidget *CreateAnketa(const QString &caption, qint64 personCode) override;
+    QWidget *CreateKings(const QString &name, qint64 code, int mode) override;
+    QWidget *CreateTests(const QString &caption) override;
+    QWidget *CreateRospis(const QString &caption) override;
+    QList<QWidget *> childWindows() const override;
+    QWidget *findChildWindow(const QString &caption) const override;
+    void showHelp(int topic) override;
+
+    // The long-lived about window, created at start (main); one is made on first use otherwise.
+    void setAboutDialog(AboutDialog *dialog);
+    AboutDialog *aboutDialog();
+
+    // (Re)opens Lineo.mdb by its bare name, read-only, with the deployment password.
+    void OpenDatabase();
+    int failureBoxesShown() const { return m_failureBoxes; }
+
+    // Window commands of the "Окна" menu.
+    void CascadeWindows();
+    void TileWindows();
+    void MinimizeAll();
+    void ArrangeIcons();
+    void RestoreAll();
+    void CloseAll();
+    bool groupOnTaskBar() const;
+    void setGroupOnTaskBar(bool on);
+
+    QString programFolderPath() const { return m_programFolder; }
+    QString iniPath() const;
+    MdiWorkspace *workspace() const { return m_workspace; }
+    WindowRegistry *registry() const { return m_registry; }
+    TaskBar *taskBar() const { return m_taskBar; }
+    HelpViewer *helpViewer() const { return m_help.get(); }
+    // The disabled commands' hint: the window is not in this version.
+    static QString notInThisVersionHint(const QString &window);
+
+    // The icon of the program's icon list by its index.
+    static QIcon iconByIndex(int index);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void placeOnScreen();
+    QAction *menuAction(QMenu *menu, const QString &name, const QString &text, int icon);
+    QToolButton *toolButton(const QString &name, const QString &hint, int icon);
+    void disableWindowCommand(QAction *action, const QString &window);
+    void scheduleOpenDatabase();
+    void writeSettings();
+
+    // Handlers.
+    void SearchItemClick();
+    void AboutItemClick();
+    void ManualItemClick();
+    void HelpButtonClick();
+    void WebItemClick();
+    void ExitItemClick();
+    void GroupItemClick(bool checked);
+    void WindowMenuPopup();
+
+    QString m_programFolder;
+    LineoDatabase m_database;
+    LineoSettings m_settings;
+
+    MdiWorkspace *m_workspace = nullptr;
+    WindowRegistry *m_registry = nullptr;
+    TaskBar *m_taskBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_windowMenu = nullptr;
+    QAction *m_groupItem = nullptr;
+    QAction *m_windowListSeparator = nullptr;
+    QActionGroup *m_windowList = nullptr;
+    QAction *m_searchItem = nullptr;
+    QAction *m_searchTool = nullptr;
+
+    QPointer<AboutDialog> m_about;
+    std::unique_ptr<HelpViewer> m_help;
+
+    bool m_openPending = false;
+    bool m_failureShowing = false;
+    bool m_failureReported = false;   // since the last successful open
+    int m_failureBoxes = 0;
+    bool m_settingsWritten = false;
+};
+
+} // namespace lineo
