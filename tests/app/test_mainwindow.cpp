@@ -1,0 +1,553 @@
+// links: lineo_app_ui Qt6::Test
+// The main window as a reader drives it: the caption rule, the window commands, the menu
+// and tool bar, the task bar, lineo.ini at close, the database at activation, help.
+#include "test_mainwindow_support.h"
+
+#include "app/appstate.h"
+#include "app/shell/helpviewer.h"
+#include "app/ui/mainwindow.h"
+#include "app/ui/mdiworkspace.h"
+#include "app/ui/taskbar.h"
+#include "app/ui/windowfactory.h"
+#include "app/ui/windowregistry.h"
+#include "db/lineodatabase.h"
+#include "db/settings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace lineo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Texts of a menu's items, "-" for a separator.
+QStringList itemTexts(const QList<QAction *> &actions)
+{
+    QStringList texts;
+    for (const QAction *action : actions)
+        texts.append(action->isSeparator() ? u"-"_s : action->text());
+    return texts;
+}
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_data = std::make_unique<QTemporaryDir>();
+        test::writePersonDatabase(QDir(s_data->path()).filePath(u"Lineo.mdb"_s), 3);
+    }
+    static void TearDownTestSuite() { s_data.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        m_savedDir = QDir::currentPath();
+        // The database is opened by its bare name: the folder is the working directory.
+        QFile::copy(QDir(s_data->path()).filePath(u"Lineo.mdb"_s), path(u"Lineo.mdb"_s));
+        QDir::setCurrent(m_folder.path());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        QDir::setCurrent(m_savedDir);
+    }
+
+    QString path(const QString &name) const { return QDir(m_folder.path()).filePath(name); }
+
+    MainWindow &window()
+    {
+        if (!m_window)
+            m_window = std::make_unique<MainWindow>(m_folder.path() + u'/');
+        return *m_window;
+    }
+    void showWindow()
+    {
+        window().show();
+        window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::qWait(20);
+    }
+    // A child window through the caption rule with a content of the given kind.
+    template <class Content>
+    QWidget *open(const QString &caption, int *created = nullptr)
+    {
+        return window().registry()->open(caption, [created]() -> QWidget * {
+            if (created)
+                ++*created;
+            return new Content;
+        });
+    }
+    QMdiSubWindow *frameOf(const QString &caption) { return window().registry()->findSubWindow(caption); }
+    static void settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_folder;
+    QString m_savedDir;
+    std::unique_ptr<MainWindow> m_window;
+    static inline std::unique_ptr<QTemporaryDir> s_data;
+};
+
+TEST_F(MainWindowTest, CaptionAndPlacement)
+{
+    EXPECT_EQ(window().windowTitle(), u"Линеон 2.1"_s);
+    EXPECT_EQ(MainOperations::instance(), &window());
+    const QRect full = window().screen()->geometry();
+    const QRect work = window().screen()->availableGeometry();
+    EXPECT_EQ(window().width(), full.width());
+    EXPECT_EQ(window().height(), work.height());
+    EXPECT_EQ(window().pos(), QPoint(full.left(), work.top()));
+}
+
+TEST_F(MainWindowTest, OneWindowPerCaptionRestoredWhenMinimised)
+{
+    showWindow();
+    int created = 0;
+    QWidget *first = open<QLabel>(u"Поиск исторических персон"_s, &created);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), u"Поиск исторических персон"_s);
+    EXPECT_EQ(open<QLabel>(u"Поиск исторических персон"_s, &created), first);
+    EXPECT_EQ(created, 1);
+
+    // Another caption, even of the same kind, is a second window.
+    QWidget *second = open<QLabel>(u"Выбор 1-й персоны для поиска общих предков"_s, &created);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(created, 2);
+    EXPECT_EQ(window().childWindows(), (QList<QWidget *>{first, second}));
+    EXPECT_EQ(window().findChildWindow(u"Поиск исторических персон"_s), first);
+    // Exact comparison: letter case counts.
+    EXPECT_EQ(window().findChildWindow(u"поиск исторических персон"_s), nullptr);
+
+    frameOf(u"Поиск исторических персон"_s)->showMinimized();
+    ASSERT_TRUE(frameOf(u"Поиск исторических персон"_s)->isMinimized());
+    EXPECT_EQ(open<QLabel>(u"Поиск исторических персон"_s, &created), first);
+    EXPECT_EQ(created, 2);
+    EXPECT_FALSE(frameOf(u"Поиск исторических персон"_s)->isMinimized());
+    EXPECT_EQ(window().workspace()->activeSubWindow(), frameOf(u"Поиск исторических персон"_s));
+}
+
+TEST_F(MainWindowTest, ClosedWindowsAreDestroyedAlsoWhenTheyCloseThemselves)
+{
+    showWindow();
+    QPointer<QWidget> a = open<QLabel>(u"A"_s);
+    QPointer<QWidget> b = open<QLabel>(u"B"_s);
+    frameOf(u"A"_s)->close();
+    a->parentWidget();   // still there until the event loop runs
+    settle();
+    EXPECT_TRUE(a.isNull());
+    b->close();   // the window's own exit button
+    settle();
+    EXPECT_TRUE(b.isNull());
+    EXPECT_TRUE(window().registry()->subWindows().isEmpty());
+    EXPECT_TRUE(window().taskBar()->buttons().isEmpty());
+}
+
+TEST_F(MainWindowTest, WindowCommands)
+{
+    showWindow();
+    // With no child window every command does nothing.
+    window().CloseAll();
+    window().MinimizeAll();
+    window().RestoreAll();
+    window().ArrangeIcons();
+    window().TileWindows();
+    window().CascadeWindows();
+    settle();
+    EXPECT_TRUE(window().childWindows().isEmpty());
+
+    for (const QString &caption : {u"A"_s, u"B"_s, u"C"_s})
+        open<QLabel>(caption);
+    window().TileWindows();
+    const QRect area = window().workspace()->viewport()->rect();
+    int top = area.top();
+    for (QMdiSubWindow *frame : window().registry()->subWindows()) {
+        EXPECT_EQ(frame->geometry().width(), area.width());
+        EXPECT_EQ(frame->geometry().top(), top);
+        top = frame->geometry().bottom() + 1;
+    }
+    EXPECT_EQ(top, area.bottom() + 1);
+
+    window().MinimizeAll();
+    for (QMdiSubWindow *frame : window().registry()->subWindows())
+        EXPECT_TRUE(frame->isMinimized());
+    window().ArrangeIcons();
+    for (QMdiSubWindow *frame : window().registry()->subWindows())
+        EXPECT_TRUE(area.contains(frame->geometry())) << frame->windowTitle().toStdString();
+    window().RestoreAll();
+    for (QMdiSubWindow *frame : window().registry()->subWindows())
+        EXPECT_FALSE(frame->isMinimized() || frame->isMaximized());
+
+    // Through the menu, as the reader does it.
+    window().findChild<QAction *>(u"CloseAllItem"_s)->trigger();
+    settle();
+    EXPECT_TRUE(window().childWindows().isEmpty());
+}
+
+TEST_F(MainWindowTest, MenuBarAsTheTablesSay)
+{
+    const QList<QAction *> bar = window().menuBar()->actions();
+    EXPECT_EQ(itemTexts(bar), (QStringList{u"Исторические фамилии"_s, u"|"_s, u"Тесты"_s, u"|"_s, u"Окна"_s, u"|"_s,
+                                           u"Помощь"_s, u"|"_s, u"Выход"_s}));
+    for (const QAction *item : bar) {
+        if (item->text() == u"|"_s) {
+            EXPECT_FALSE(item->isEnabled());
+        }
+    }
+
+    struct MenuCase
+    {
+        QString menu;
+        QStringList items;
+    };
+    const MenuCase menus[] = {
+        {u"HistMenu"_s,
+         {u"Поиск персон"_s, u"Поиск общих предков персон"_s, u"-"_s, u"Правления"_s, u"Династии"_s,
+          u"Причины смерти"_s}},
+        {u"WindowsMenu"_s,
+         {u"Каскадом"_s, u"Горизонтально"_s, u"-"_s, u"Свернуть все"_s, u"Перестроить свернутые"_s,
+          u"Развернуть все"_s, u"Закрыть все"_s, u"-"_s, u"Группировать на панели"_s, u"-"_s}},
+        {u"HelpMenu"_s, {u"О программе..."_s, u"Руководство пользователя"_s, u"-"_s, u"Сайт программы"_s}},
+    };
+    for (const MenuCase &c : menus) {
+        const auto *menu = window().findChild<QMenu *>(c.menu);
+        ASSERT_NE(menu, nullptr) << c.menu.toStdString();
+        EXPECT_EQ(itemTexts(menu->actions()), c.items) << c.menu.toStdString();
+    }
+
+    // Icons by index: the items that have one show it.
+    for (const QString &name : {u"SearchItem"_s, u"LCAItem"_s, u"GovItem"_s, u"DinastyItem"_s, u"DeathItem"_s,
+                                u"CascadeItem"_s, u"TileItem"_s, u"AboutItem"_s, u"ManualItem"_s, u"WebItem"_s})
+        EXPECT_FALSE(window().findChild<QAction *>(name)->icon().isNull()) << name.toStdString();
+
+    const auto *manual = window().findChild<QAction *>(u"ManualItem"_s);
+    EXPECT_EQ(manual->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(manual->shortcutContext(), Qt::ApplicationShortcut);
+    const auto *group = window().findChild<QAction *>(u"GroupItem"_s);
+    EXPECT_TRUE(group->isCheckable());
+}
+
+TEST_F(MainWindowTest, ToolBarAsTheTableSays)
+{
+    const auto *toolBar = window().findChild<QToolBar *>(u"ToolBar"_s);
+    ASSERT_NE(toolBar, nullptr);
+    // Buttons by name with their hints, "|" a gap, "||" the wide gap.
+    const QStringList expected = {
+        u"tlbHSearch:Поиск исторических персон"_s, u"LCAButton:Поиск общих предков персон"_s, u"|"_s,
+        u"GovTBtn:Правления"_s, u"ToolButton1:Династии"_s, u"tbDeath_Reason:Выбор персон по причинам смерти"_s,
+        u"|"_s, u"TestButton:Тестовые задания"_s, u"|"_s, u"ToolButton5:Каскадом"_s, u"ToolButton8:Горизонтально"_s,
+        u"|"_s, u"AboutButton:О программе"_s, u"HelpButton:Помощь"_s, u"|"_s, u"WebBtn:Сайт программы"_s, u"||"_s,
+        u"ToolButton15:Выход"_s,
+    };
+    QStringList actual;
+    for (QAction *action : toolBar->actions()) {
+        if (action->isSeparator()) {
+            actual.append(u"|"_s);
+            continue;
+        }
+        QWidget *widget = toolBar->widgetForAction(action);
+        if (auto *button = qobject_cast<QToolButton *>(widget)) {
+            actual.append(button->objectName() + u':' + action->statusTip().section(u'\n', 0, 0));
+            EXPECT_EQ(button->size(), QSize(28, 28)) << button->objectName().toStdString();
+            EXPECT_FALSE(action->icon().isNull()) << button->objectName().toStdString();
+            if (action->isEnabled()) {
+                EXPECT_EQ(action->toolTip(), action->statusTip()) << button->objectName().toStdString();
+            }
+        } else {
+            actual.append(u"||"_s);
+        }
+    }
+    // The disabled buttons' status tips say why; compare their hints by the tool tip's first line.
+    for (QString &entry : actual)
+        if (entry.contains(u':')) {
+            const QString name = entry.section(u':', 0, 0);
+            const auto *button = window().findChild<QToolButton *>(name);
+            entry = name + u':' + button->defaultAction()->toolTip().section(u'\n', 0, 0);
+        }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
+{
+    struct Case
+    {
+        QString name;
+        bool toolButton;
+    };
+    const Case cases[] = {
+        {u"LCAItem"_s, false},     {u"GovItem"_s, false},        {u"DinastyItem"_s, false},
+        {u"DeathItem"_s, false},   {u"TestsItem"_s, false},      {u"LCAButton"_s, true},
+        {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},     {u"tbDeath_Reason"_s, true},
+        {u"TestButton"_s, true},
+    };
+    for (const Case &c : cases) {
+        const QAction *action = c.toolButton ? window().findChild<QToolButton *>(c.name)->defaultAction()
+                                             : window().findChild<QAction *>(c.name);
+        ASSERT_NE(action, nullptr) << c.name.toStdString();
+        EXPECT_FALSE(action->isEnabled()) << c.name.toStdString();
+        EXPECT_TRUE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << c.name.toStdString();
+    }
+    // The published operations of those windows open nothing.
+    EXPECT_EQ(window().CreateAnketa(u"Иван Васильевич  Рюрикович"_s, 1), nullptr);
+    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), nullptr);
+    EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), nullptr);
+    EXPECT_EQ(window().CreateRospis(u"Роспись"_s), nullptr);
+    EXPECT_TRUE(window().childWindows().isEmpty());
+
+    // The search is there exactly when the search window is.
+    const bool search = WindowFactory::hasSearchWindow();
+    EXPECT_EQ(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled(), search);
+    EXPECT_EQ(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled(), search);
+}
+
+TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)
+{
+    if (!WindowFactory::hasSearchWindow())
+        GTEST_SKIP() << "no search window in this build";
+    showWindow();
+    QTest::mouseClick(window().findChild<QToolButton *>(u"tlbHSearch"_s), Qt::LeftButton);
+    window().findChild<QAction *>(u"SearchItem"_s)->trigger();
+    ASSERT_EQ(window().childWindows().size(), 1);
+    EXPECT_EQ(window().childWindows().first()->windowTitle(), u"Поиск исторических персон"_s);
+    QWidget *choice = window().CreateSearchForm(u"Выбор 1-й персоны для поиска общих предков"_s);
+    EXPECT_NE(choice, nullptr);
+    EXPECT_EQ(window().childWindows().size(), 2);
+}
+
+TEST_F(MainWindowTest, StatusBarPanels)
+{
+    const QList<QLabel *> panels = window().statusBar()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panels.size(), 4);
+    const int widths[] = {170, 120, 280, 200};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(panels[i]->width(), widths[i]);
+    EXPECT_FALSE(panels[0]->text().isEmpty());
+    EXPECT_EQ(panels[1]->text(), u" F1 - Справка"_s);
+    EXPECT_TRUE(panels[2]->text().isEmpty());
+    EXPECT_TRUE(panels[3]->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, TaskBarFollowsCaptionsAndGroupsByKind)
+{
+    showWindow();
+    TaskBar *bar = window().taskBar();
+    EXPECT_EQ(bar->height(), 24);
+    QWidget *a = open<QLabel>(u"Поиск 1"_s);
+    open<QTextEdit>(u"Анкета"_s);
+    open<QLabel>(u"Поиск 2"_s);
+    const auto captions = [bar] {
+        QStringList texts;
+        for (const QToolButton *button : bar->buttons())
+            texts.append(TaskBar::buttonCaption(button));
+        return texts;
+    };
+    ASSERT_TRUE(window().groupOnTaskBar());
+    EXPECT_EQ(captions(), (QStringList{u"Поиск 1"_s, u"Поиск 2"_s, u"Анкета"_s}));
+    for (const QToolButton *button : bar->buttons()) {
+        EXPECT_EQ(button->width(), 120);
+        EXPECT_TRUE(button->font().bold());
+    }
+
+    // "Группировать на панели" off: the opening order.
+    window().findChild<QAction *>(u"GroupItem"_s)->trigger();
+    EXPECT_FALSE(window().groupOnTaskBar());
+    EXPECT_EQ(captions(), (QStringList{u"Поиск 1"_s, u"Анкета"_s, u"Поиск 2"_s}));
+
+    a->setWindowTitle(u"Поиск первый"_s);
+    EXPECT_EQ(captions(), (QStringList{u"Поиск первый"_s, u"Анкета"_s, u"Поиск 2"_s}));
+    // The caption rule knows the window by its new caption.
+    EXPECT_EQ(window().findChildWindow(u"Поиск первый"_s), a);
+
+    // A click activates the window (and restores it).
+    frameOf(u"Поиск первый"_s)->showMinimized();
+    QTest::mouseClick(bar->buttons().first(), Qt::LeftButton);
+    EXPECT_EQ(window().workspace()->activeSubWindow(), frameOf(u"Поиск первый"_s));
+    EXPECT_FALSE(frameOf(u"Поиск первый"_s)->isMinimized());
+    EXPECT_TRUE(bar->buttons().first()->isChecked());
+    EXPECT_FALSE(bar->buttons().last()->isChecked());
+
+    frameOf(u"Анкета"_s)->close();
+    settle();
+    EXPECT_EQ(captions(), (QStringList{u"Поиск первый"_s, u"Поиск 2"_s}));
+}
+
+TEST_F(MainWindowTest, WindowListInTheWindowsMenu)
+{
+    showWindow();
+    open<QLabel>(u"A"_s);
+    open<QLabel>(u"B"_s);
+    auto *menu = window().findChild<QMenu *>(u"WindowsMenu"_s);
+    emit menu->aboutToShow();
+    QStringList texts = itemTexts(menu->actions());
+    EXPECT_EQ(texts.mid(texts.size() - 3), (QStringList{u"-"_s, u"A"_s, u"B"_s}));
+    menu->actions().at(menu->actions().size() - 2)->trigger();
+    EXPECT_EQ(window().workspace()->activeSubWindow(), frameOf(u"A"_s));
+    // Rebuilt at every showing: no duplicates.
+    frameOf(u"B"_s)->close();
+    settle();
+    emit menu->aboutToShow();
+    texts = itemTexts(menu->actions());
+    EXPECT_EQ(texts.mid(texts.size() - 2), (QStringList{u"-"_s, u"A"_s}));
+}
+
+TEST_F(MainWindowTest, SettingsReadAtCreationAndWrittenAtClose)
+{
+    struct Case
+    {
+        QByteArray ini;   // empty: no file
+        bool group;
+        int hCal;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {{}, true, 0, "[Menu]\npr_group=1\n[Pr_Opt]\nHCal=0\nPCal=0\n"},
+        {"[Menu]\npr_group=0\n[Pr_Opt]\nHCal=1\nPCal=7\n", false, 1, "[Menu]\npr_group=0\n[Pr_Opt]\nHCal=1\nPCal=7\n"},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(path(u"lineo.ini"_s));
+        if (!c.ini.isEmpty()) {
+            QFile file(path(u"lineo.ini"_s));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.ini);
+        }
+        AppState::instance().hCal = -1;
+        m_window.reset();
+        EXPECT_EQ(window().groupOnTaskBar(), c.group);
+        EXPECT_EQ(window().taskBar()->grouping(), c.group);
+        EXPECT_EQ(AppState::instance().hCal, c.hCal);
+        // Closing writes the file even when nothing changed.
+        window().close();
+        const LineoSettings written = SettingsFile::read(path(u"lineo.ini"_s));
+        QFile out(path(u"lineo.ini"_s));
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << "lineo.ini not written";
+        QTemporaryDir scratch;
+        QFile want(scratch.filePath(u"want.ini"_s));
+        ASSERT_TRUE(want.open(QIODevice::WriteOnly));
+        want.write(c.written);
+        want.close();
+        EXPECT_EQ(written, SettingsFile::read(want.fileName()));
+    }
+
+    // The check item's state at close is what is written.
+    m_window.reset();
+    window().findChild<QAction *>(u"GroupItem"_s)->trigger();   // was off, now on
+    window().close();
+    EXPECT_TRUE(SettingsFile::read(path(u"lineo.ini"_s)).prGroup);
+    EXPECT_EQ(SettingsFile::read(path(u"lineo.ini"_s)).pCal, 7);
+}
+
+TEST_F(MainWindowTest, DatabaseOpenedAtActivationFailureShownOnce)
+{
+    test::ModalCloser closer;
+    showWindow();
+    QTest::qWait(50);
+    EXPECT_TRUE(window().database()->isOpen());
+    EXPECT_EQ(window().database()->fileName(), u"Lineo.mdb"_s);
+    EXPECT_TRUE(closer.texts().isEmpty());
+
+    QWidget other;
+    const auto reactivate = [&] {
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        window().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::qWait(50);
+    };
+
+    // Without the file: the box once, however often the window is activated again.
+    QFile::rename(path(u"Lineo.mdb"_s), path(u"Lineo.mdb.away"_s));
+    for (int i = 0; i < 3; ++i)
+        reactivate();
+    EXPECT_FALSE(window().database()->isOpen());
+    EXPECT_EQ(closer.texts(), QStringList{LineoDatabase::failureMessage()});
+    EXPECT_EQ(window().failureBoxesShown(), 1);
+
+    // A successful open, then a failure again: shown again.
+    QFile::rename(path(u"Lineo.mdb.away"_s), path(u"Lineo.mdb"_s));
+    reactivate();
+    EXPECT_TRUE(window().database()->isOpen());
+    QFile::remove(path(u"Lineo.mdb"_s));
+    reactivate();
+    reactivate();
+    EXPECT_EQ(window().failureBoxesShown(), 2);
+    EXPECT_EQ(closer.texts().size(), 2);
+}
+
+TEST_F(MainWindowTest, OpenWindowsKeepTheirDataWhenTheDatabaseReopens)
+{
+    showWindow();
+    ASSERT_TRUE(window().database()->isOpen());
+    const auto copy = window().database()->workingCopy();
+    window().OpenDatabase();
+    ASSERT_TRUE(window().database()->isOpen());
+    // The earlier copy is still usable by whoever holds it.
+    EXPECT_NE(copy, nullptr);
+}
+
+TEST_F(MainWindowTest, HelpTopicsByCommand)
+{
+    QDir(m_folder.path()).mkdir(u"manual"_s);
+    for (int topic : {1000, 7100}) {
+        QFile page(path(u"manual/"_s + QString::number(topic) + u".html"_s));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(u"<html><head><title>Раздел %1</title></head><body>Раздел %1</body></html>"_s.arg(topic).toUtf8());
+    }
+    showWindow();
+    const auto shownTopic = [this] {
+        EXPECT_NE(window().helpViewer(), nullptr);
+        return window().helpViewer() ? window().helpViewer()->browser()->source().fileName() : QString();
+    };
+
+    QTest::mouseClick(window().findChild<QToolButton *>(u"HelpButton"_s), Qt::LeftButton);
+    EXPECT_EQ(shownTopic(), u"7100.html"_s);
+
+    // F1 from a child window opens the start page, not the window's own topic.
+    QWidget *child = open<QTextEdit>(u"A"_s);
+    window().activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window()));
+    child->setFocus();
+    QTest::keyClick(child, Qt::Key_F1);
+    EXPECT_EQ(shownTopic(), u"1000.html"_s);
+    EXPECT_TRUE(window().helpViewer()->browser()->toPlainText().contains(u"Раздел 1000"_s));
+
+    window().findChild<QAction *>(u"ManualItem"_s)->trigger();
+    EXPECT_EQ(shownTopic(), u"1000.html"_s);
+    window().close();
+    EXPECT_FALSE(window().helpViewer()->isVisible());
+}
+
+TEST_F(MainWindowTest, AboutCommandShowsTheAboutWindowModally)
+{
+    test::ModalCloser closer(true);
+    showWindow();
+    QTest::mouseClick(window().findChild<QToolButton *>(u"AboutButton"_s), Qt::LeftButton);
+    window().findChild<QAction *>(u"AboutItem"_s)->trigger();
+    EXPECT_EQ(closer.dialogs(), (QStringList{u" О программе"_s, u" О программе"_s}));
+}
+
+TEST_F(MainWindowTest, BackgroundPictureCentred)
+{
+    showWindow();
+    MdiWorkspace *workspace = window().workspace();
+    const QRect picture = workspace->pictureRect();
+    EXPECT_EQ(picture.size(), QSize(640, 480));
+    EXPECT_LE(std::abs(picture.center().x() - workspace->viewport()->rect().center().x()), 1);
+    EXPECT_LE(std::abs(picture.center().y() - workspace->viewport()->rect().center().y()), 1);
+}
+
+} // namespace
