@@ -1,0 +1,137 @@
+#include "gridprintpreview.h"
+
+#include "datagrid.h"
+#include "messageboxes.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIdentityProxyModel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo {
+
+namespace {
+
+// What the grid paints beyond the model's text: icons instead of values and the row colours.
+class GridLookModel : public QIdentityProxyModel
+{
+public:
+    GridLookModel(const DataGrid *grid, bool colored) : m_grid(grid), m_colored(colored)
+    {
+        setSourceModel(grid->model());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (m_grid->isIconColumn(index.column())) {
+            if (role == Qt::DisplayRole)
+                return {};
+            if (role == Qt::DecorationRole) {
+                const QIcon icon = m_grid->iconFor(index.column(), QIdentityProxyModel::data(index, Qt::EditRole));
+                return icon.isNull() ? QVariant() : QVariant(icon);
+            }
+        }
+        if (role == Qt::BackgroundRole && m_colored) {
+            const QColor c = m_grid->rowBackground(index.row());
+            if (c.isValid())
+                return QBrush(c);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+
+private:
+    const DataGrid *m_grid;
+    bool m_colored;
+};
+
+} // namespace
+
+GridPrintPreview::GridPrintPreview(DataGrid *grid) : m_grid(grid)
+{
+    m_options.font = grid->font();
+}
+
+QString GridPrintPreview::pdfCommandText()
+{
+    return u"Сохранить в PDF..."_s;
+}
+
+QList<GridPrintColumn> GridPrintPreview::columns() const
+{
+    QList<GridPrintColumn> out;
+    const QAbstractItemModel *model = m_grid->model();
+    if (!model)
+        return out;
+    const QHeaderView *header = m_grid->horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        if (m_grid->isColumnHidden(c))
+            continue;
+        GridPrintColumn col;
+        col.modelColumn = c;
+        col.title = model->headerData(c, Qt::Horizontal).toString();
+        col.width = m_grid->columnWidth(c);
+        if (m_grid->isIconColumn(c))
+            col.alignment = Qt::AlignCenter;
+        else if (model->rowCount() > 0) {
+            const QVariant cell = model->index(0, c).data(Qt::TextAlignmentRole);
+            if (cell.isValid())
+                col.alignment = Qt::Alignment(cell.toInt());
+        }
+        out.append(col);
+    }
+    return out;
+}
+
+int GridPrintPreview::print(QPrinter *printer) const
+{
+    GridPrintOptions options = m_options;
+    if (m_beforePrint)
+        options.titleLines = m_beforePrint() + options.titleLines;
+    GridLookModel look(m_grid, options.colored);
+    GridPrinter printerJob(&look, columns(), options);
+    return printerJob.print(printer);
+}
+
+bool GridPrintPreview::exportPdf(const QString &fileName) const
+{
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(fileName);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    return print(&pdf) > 0 && QFileInfo(fileName).size() > 0;
+}
+
+void GridPrintPreview::exec(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(u"Предварительный просмотр"_s);
+    dialog.resize(900, 700);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { print(p); });
+    if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
+        bar->addSeparator();
+        QAction *pdf = bar->addAction(QIcon::fromTheme(u"document-save"_s), pdfCommandText());
+        pdf->setObjectName(u"PdfExport"_s);
+        pdf->setToolTip(pdfCommandText());
+        QObject::connect(pdf, &QAction::triggered, &dialog, [this, &dialog] {
+            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s, QString(),
+                                                        u"Документ PDF (*.pdf)"_s);
+            if (name.isEmpty())
+                return;
+            if (!name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
+                name += u".pdf"_s;
+            if (!exportPdf(name))
+                showErrorBox(&dialog, u"Не удалось записать файл «%1»."_s.arg(name));
+        });
+    }
+    dialog.exec();
+}
+
+} // namespace lineo
