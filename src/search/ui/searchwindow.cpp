@@ -1,0 +1,863 @@
+#include "searchwindow.h"
+
+#include "search/searchstatement.h"
+
+#include "app/appstate.h"
+#include "app/shell/datagrid.h"
+#include "app/shell/gridprintpreview.h"
+#include "app/shell/lcahandoff.h"
+#include "app/shell/mainoperations.h"
+#include "app/shell/messageboxes.h"
+#include "app/shell/sendkey.h"
+
+#include "db/jetsql.h"
+#include "db/lineodatabase.h"
+#include "db/personcaption.h"
+#include "db/picture/imgdb.h"
+#include "db/programfolder.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+static void initSearchWindowResources()
+{
+    Q_INIT_RESOURCE(searchwindow);
+}
+
+namespace lineo {
+
+namespace {
+
+const QString FirstLcaCaption = u"Выбор 1-й персоны для поиска общих предков"_s;
+const QString SecondLcaCaption = u"Выбор 2-й персоны для поиска общих предков"_s;
+constexpr int PreviewWidth = 174;
+constexpr int PreviewHeight = 173;
+
+QIcon searchIcon(const QString &name)
+{
+    return QIcon(u":/search/"_s + name + u".svg"_s);
+}
+
+QComboBox *operatorList(QWidget *parent, const QString &name)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(name);
+    c->addItems({u"="_s, u">"_s, u"<"_s});
+    c->setFixedWidth(44);
+    return c;
+}
+
+std::optional<QDate> dateOf(const QLineEdit *edit)
+{
+    const QDate d = QDate::fromString(edit->text(), u"dd.MM.yyyy"_s);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+std::optional<int> numberOf(const QLineEdit *edit)
+{
+    bool ok = false;
+    const int n = edit->text().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+const QList<SearchWindow::Column> &SearchWindow::gridColumns()
+{
+    static const QList<Column> columns = {
+        {u"Name_ID"_s, u"Код"_s, 43, true},
+        {u"Surname"_s, u"Фамилия"_s, 125, true},
+        {u"Name1"_s, u"Имя"_s, 116, true},
+        {u"Name2"_s, u"Отчество"_s, 131, true},
+        {u"NickName"_s, u"Прозвище"_s, 116, true},
+        {u"Origin"_s, u"Происхождение"_s, 93, true},
+        {u"Short_Value"_s, u"Династия (дом)"_s, 84, true},
+        {u"Birth_Year"_s, u"Год|Рождения"_s, 63, true},
+        {u"Death_Year"_s, u"Год|Смерти"_s, 44, true},
+        {u"Birth_Date"_s, u"Дата|Рождения"_s, 60, true},
+        {u"Death_Date"_s, u"Дата|Смерти"_s, 58, true},
+        {u"Sex"_s, u"Пол"_s, 40, false},
+        {u"Pr_AddInfo"_s, u"Доп."_s, 27, false},
+        {u"Pr_Foto"_s, u"Фото"_s, 34, false},
+    };
+    return columns;
+}
+
+QString SearchWindow::failureText()
+{
+    return u"Не могу открыть эту Анкету.\rДействие будет доступно после переоткрытия окна поиска ! "_s;
+}
+
+SearchWindow::Mode SearchWindow::modeOfCaption(const QString &caption)
+{
+    if (caption == FirstLcaCaption)
+        return Mode::FirstLcaPerson;
+    if (caption == SecondLcaCaption)
+        return Mode::SecondLcaPerson;
+    return Mode::Plain;
+}
+
+SearchWindow::SearchWindow(const QString &caption, QWidget *parent, LineoDatabase *database)
+    : QWidget(parent), m_caption(caption), m_mode(modeOfCaption(caption)), m_pictureFolder(programFolder())
+{
+    initSearchWindowResources();
+    setObjectName(u"TfmMainSearch"_s);
+    setWindowTitle(caption);
+    if (!database && MainOperations::instance())
+        database = MainOperations::instance()->database();
+    m_database = database;
+    m_result.setDatabase(database);
+    m_pictures.setDatabase(database);
+    m_result.setObjectName(u"Query1"_s);
+    m_pictures.setObjectName(u"FotoTable"_s);
+
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(6, 6, 6, 6);
+    top->setSpacing(6);
+
+    auto *criteria = new QGroupBox(u" Параметры поиска: "_s, this);
+    criteria->setObjectName(u"CriteriaPanel"_s);
+    buildCriteriaPanel(criteria);
+    top->addWidget(criteria);
+
+    auto *resultBox = new QGroupBox(u" Персоны удовлетворяющие параметрам поиска: "_s, this);
+    resultBox->setObjectName(u"ResultGroupBox"_s);
+    buildResultArea(resultBox);
+    top->addWidget(resultBox, 1);
+
+    auto *buttons = new QHBoxLayout;
+    GoToPersonBtn = new QPushButton(m_mode == Mode::Plain ? u"Перейти"_s : u"Выбрать"_s, this);
+    GoToPersonBtn->setObjectName(u"GoToPersonBtn"_s);
+    GoToPersonBtn->setIcon(searchIcon(u"go"_s));
+    GoToPersonBtn->setMinimumWidth(110);
+    ExitBtn = new QPushButton(u"Выход"_s, this);
+    ExitBtn->setObjectName(u"ExitBtn"_s);
+    ExitBtn->setMinimumWidth(110);
+    buttons->addWidget(GoToPersonBtn);
+    buttons->addStretch();
+    buttons->addWidget(ExitBtn);
+    top->addLayout(buttons);
+
+    connect(GoToPersonBtn, &QPushButton::clicked, this, &SearchWindow::ChoosePerson);
+    connect(ExitBtn, &QPushButton::clicked, this, &SearchWindow::ExitBtnClick);
+
+    // Creation: the commands start disabled, the count text empty, the lists loaded and the
+    // criteria cleared.
+    tbHFind->setEnabled(false);
+    PrintBtn->setEnabled(false);
+    GoToPersonBtn->setEnabled(false);
+    setCountText(QString());
+    loadLists();
+    ClearParams();
+    ShowAndHideBtn();
+    resize(1060, 720);
+}
+
+SearchWindow::~SearchWindow()
+{
+    waitForSearch();
+    m_pictures.close();
+    m_result.close();
+}
+
+void SearchWindow::buildCriteriaPanel(QWidget *panel)
+{
+    auto *row = new QHBoxLayout(panel);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    row->addLayout(grid, 1);
+
+    const auto label = [panel](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, panel);
+        l->setBuddy(buddy);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    const auto edit = [this, panel](const QString &name) {
+        auto *e = new QLineEdit(panel);
+        e->setObjectName(name);
+        connect(e, &QLineEdit::returnPressed, this, &SearchWindow::StartSearch);
+        return e;
+    };
+    const auto list = [panel](const QString &name, const QStringList &items) {
+        auto *c = new QComboBox(panel);
+        c->setObjectName(name);
+        c->addItems(items);
+        return c;
+    };
+
+    edtSearchSurname = edit(u"edtSearchSurname"_s);
+    edtSearchName1 = edit(u"edtSearchName1"_s);
+    edtSearchName2 = edit(u"edtSearchName2"_s);
+    edtSearchNickname = edit(u"edtSearchNickname"_s);
+    edtSearchOrigin = edit(u"edtSearchOrigin"_s);
+    DynastyComboBox = list(u"DynastyComboBox"_s, {});
+    DynastyComboBox->setMaxVisibleItems(15);
+    DynastyComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    DynastyComboBox->setMinimumContentsLength(12);
+    SexComboBox = list(u"SexComboBox"_s, {u"НЕ ОПРЕДЕЛЕН"_s, u"МУЖСКОЙ"_s, u"ЖЕНСКИЙ"_s});
+    NoChildrenComboBox = list(u"NoChildrenComboBox"_s, {u"НЕ ОПРЕДЕЛЕНА"_s, u"БЕЗДЕТНЫЙ(АЯ)"_s, u"НЕ БЕЗДЕТНЫЙ(АЯ)"_s});
+    TitulComboBox = list(u"TitulComboBox"_s, {});
+    TitulComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    TitulComboBox->setMinimumContentsLength(12);
+    edtSearchTitul = edit(u"edtSearchTitul"_s);
+    edtSearchPersonCode = edit(u"edtSearchPersonCode"_s);
+    edtSearchPersonCode->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,9}"_s), edtSearchPersonCode));
+    edtSearchDeathReason = edit(u"edtSearchDeathReason"_s);
+
+    const auto check = [panel](const QString &name, const QString &text) {
+        auto *c = new QCheckBox(text, panel);
+        c->setObjectName(name);
+        return c;
+    };
+    FirstInFamilyCheckBox = check(u"FirstInFamilyCheckBox"_s, u"Основатель династии"_s);
+    SingleCheckBox = check(u"SingleCheckBox"_s, u"\"Одиночка\""_s);
+    AddInfoCheckBox = check(u"AddInfoCheckBox"_s, u"Наличие примечания"_s);
+    AddFotoCheckBox = check(u"AddFotoCheckBox"_s, u"Наличие фото"_s);
+    ExceptCheckBox = check(u"ExceptCheckBox"_s, u"Кроме"_s);
+    connect(FirstInFamilyCheckBox, &QCheckBox::toggled, this, &SearchWindow::FirstInFamilyCheckBoxClick);
+    connect(SingleCheckBox, &QCheckBox::toggled, this, &SearchWindow::SingleCheckBoxClick);
+
+    const auto yearEdit = [&](const QString &name) {
+        QLineEdit *e = edit(name);
+        e->setValidator(new QIntValidator(0, 2999, e));
+        e->setMaxLength(4);
+        e->setFixedWidth(60);
+        return e;
+    };
+    const auto dateEdit = [&](const QString &name) {
+        QLineEdit *e = edit(name);
+        e->setInputMask(u"99.99.9999"_s);
+        e->setFixedWidth(90);
+        e->setToolTip(u"ДД.ММ.ГГГГ"_s);
+        return e;
+    };
+    cmbSearchStartYear = operatorList(panel, u"cmbSearchStartYear"_s);
+    edtSearchStartYear = yearEdit(u"edtSearchStartYear"_s);
+    cmbSearchStartDate = operatorList(panel, u"cmbSearchStartDate"_s);
+    edtSearchStartDate = dateEdit(u"edtSearchStartDate"_s);
+    cmbSearchEndYear = operatorList(panel, u"cmbSearchEndYear"_s);
+    edtSearchEndYear = yearEdit(u"edtSearchEndYear"_s);
+    cmbSearchEndDate = operatorList(panel, u"cmbSearchEndDate"_s);
+    edtSearchEndDate = dateEdit(u"edtSearchEndDate"_s);
+
+    const auto pair = [panel](QWidget *a, QWidget *b) {
+        auto *w = new QWidget(panel);
+        auto *l = new QHBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(4);
+        l->addWidget(a);
+        l->addWidget(b, 1);
+        return w;
+    };
+
+    // Rows as the panel shows them; label and field alternate over three pairs of columns.
+    int r = 0;
+    grid->addWidget(label(u"Фамилия:"_s, edtSearchSurname), r, 0);
+    grid->addWidget(edtSearchSurname, r, 1);
+    grid->addWidget(label(u"Имя:"_s, edtSearchName1), r, 2);
+    grid->addWidget(edtSearchName1, r, 3);
+    grid->addWidget(label(u"Отчество:"_s, edtSearchName2), r, 4);
+    grid->addWidget(edtSearchName2, r, 5);
+    ++r;
+    grid->addWidget(label(u"Прозвище:"_s, edtSearchNickname), r, 0);
+    grid->addWidget(edtSearchNickname, r, 1);
+    grid->addWidget(label(u"Происхождение:"_s, edtSearchOrigin), r, 2);
+    grid->addWidget(edtSearchOrigin, r, 3);
+    grid->addWidget(label(u"Род - Династия - Дом:"_s, DynastyComboBox), r, 4);
+    grid->addWidget(DynastyComboBox, r, 5);
+    ++r;
+    grid->addWidget(label(u"Пол:"_s, SexComboBox), r, 0);
+    grid->addWidget(SexComboBox, r, 1);
+    grid->addWidget(label(u"Бездетность:"_s, NoChildrenComboBox), r, 2);
+    grid->addWidget(NoChildrenComboBox, r, 3);
+    grid->addWidget(label(u"Титул:"_s, TitulComboBox), r, 4);
+    grid->addWidget(pair(TitulComboBox, edtSearchTitul), r, 5);
+    ++r;
+    grid->addWidget(label(u"Код персоны:"_s, edtSearchPersonCode), r, 0);
+    grid->addWidget(edtSearchPersonCode, r, 1);
+    grid->addWidget(label(u"Причина смерти:"_s, edtSearchDeathReason), r, 2);
+    grid->addWidget(edtSearchDeathReason, r, 3, 1, 3);
+    ++r;
+    {
+        auto *checks = new QHBoxLayout;
+        checks->setSpacing(14);
+        for (QCheckBox *c : {FirstInFamilyCheckBox, SingleCheckBox, AddInfoCheckBox, AddFotoCheckBox, ExceptCheckBox})
+            checks->addWidget(c);
+        checks->addStretch();
+        grid->addLayout(checks, r, 1, 1, 5);
+    }
+    ++r;
+    grid->addWidget(label(u"Год рождения:"_s, edtSearchStartYear), r, 0);
+    grid->addWidget(pair(cmbSearchStartYear, edtSearchStartYear), r, 1, Qt::AlignLeft);
+    grid->addWidget(label(u"Дата рождения:"_s, edtSearchStartDate), r, 2);
+    grid->addWidget(pair(cmbSearchStartDate, edtSearchStartDate), r, 3, Qt::AlignLeft);
+    ++r;
+    grid->addWidget(label(u"Год смерти:"_s, edtSearchEndYear), r, 0);
+    grid->addWidget(pair(cmbSearchEndYear, edtSearchEndYear), r, 1, Qt::AlignLeft);
+    grid->addWidget(label(u"Дата смерти:"_s, edtSearchEndDate), r, 2);
+    grid->addWidget(pair(cmbSearchEndDate, edtSearchEndDate), r, 3, Qt::AlignLeft);
+
+    SearchBtn = new QPushButton(u"Начать поиск"_s, panel);
+    SearchBtn->setObjectName(u"SearchBtn"_s);
+    QFont bold = SearchBtn->font();
+    bold.setBold(true);
+    SearchBtn->setFont(bold);
+    SearchBtn->setIcon(searchIcon(u"find"_s));
+    QntyPanel = new QLabel(panel);
+    QntyPanel->setObjectName(u"QntyPanel"_s);
+    QntyPanel->setFont(bold);
+    QntyPanel->setFrameShape(QFrame::StyledPanel);
+    QntyPanel->setFrameShadow(QFrame::Sunken);
+    QntyPanel->setAlignment(Qt::AlignCenter);
+    QntyPanel->setMinimumWidth(190);
+    QPalette green = QntyPanel->palette();
+    green.setColor(QPalette::WindowText, QColor(0, 128, 0));
+    QntyPanel->setPalette(green);
+    BitBtn1 = new QPushButton(u"Очистить параметры поиска"_s, panel);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    {
+        auto *actions = new QHBoxLayout;
+        actions->addWidget(SearchBtn);
+        actions->addWidget(QntyPanel);
+        actions->addStretch();
+        actions->addWidget(BitBtn1);
+        grid->addLayout(actions, r, 4, 1, 2);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+
+    connect(SearchBtn, &QPushButton::clicked, this, &SearchWindow::StartSearch);
+    connect(BitBtn1, &QPushButton::clicked, this, &SearchWindow::ClearParams);
+
+    SmallImage = new QLabel(panel);
+    SmallImage->setObjectName(u"SmallImage"_s);
+    SmallImage->setFixedSize(PreviewWidth, PreviewHeight);
+    SmallImage->setAlignment(Qt::AlignCenter);
+    SmallImage->setFrameShape(QFrame::StyledPanel);
+    SmallImage->setFrameShadow(QFrame::Sunken);
+    row->addWidget(SmallImage, 0, Qt::AlignTop);
+}
+
+void SearchWindow::buildResultArea(QGroupBox *box)
+{
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(2);
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(1);
+    const auto tool = [box, bar](const QString &name, const QString &icon, const QString &hint) {
+        auto *b = new QToolButton(box);
+        b->setObjectName(name);
+        b->setIcon(searchIcon(icon));
+        b->setIconSize(QSize(18, 18));
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+        return b;
+    };
+    tbHFirst = tool(u"tbHFirst"_s, u"nav-first"_s, u"Первая запись"_s);
+    tbHPrior = tool(u"tbHPrior"_s, u"nav-prior"_s, u"Предыдущая запись"_s);
+    tbHNext = tool(u"tbHNext"_s, u"nav-next"_s, u"Следующая запись"_s);
+    tbHLast = tool(u"tbHLast"_s, u"nav-last"_s, u"Последняя запись"_s);
+    bar->addSpacing(10);
+    tbHFind = tool(u"tbHFind"_s, u"find"_s, u"Поиск"_s);
+    tbHGo = tool(u"tbHGo"_s, u"go"_s, u"Просмотр персоны"_s);
+    PrintBtn = tool(u"PrintBtn"_s, u"print"_s, u"Печать"_s);
+    bar->addSpacing(10);
+    SetkaChkBox = new QCheckBox(u"Сетка"_s, box);
+    SetkaChkBox->setObjectName(u"SetkaChkBox"_s);
+    SetkaChkBox->setChecked(true);
+    bar->addWidget(SetkaChkBox);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    m_grid = new DataGrid(box);
+    m_grid->setObjectName(u"FindGrid"_s);
+    m_model = new DatasetModel(this);
+    m_model->setObjectName(u"FindGridModel"_s);
+    layout->addWidget(m_grid, 1);
+
+    std::vector<DatasetModel::Column> columns;
+    QList<int> widths;
+    for (const Column &c : gridColumns()) {
+        columns.push_back({c.field, c.title});
+        widths.append(c.width);
+    }
+    m_model->setColumns(columns);
+    m_model->setDataset(&m_result);
+    m_grid->setDatasetModel(m_model);
+    m_grid->setColumnWidths(widths);
+    m_grid->setSortMark(0, DataGrid::SortMark::Ascending);
+    m_grid->setAlternateRows(true);
+
+    const QIcon male = searchIcon(u"sex-male"_s);
+    m_grid->setColumnIcons(11, {{1, male}, {2, searchIcon(u"sex-female"_s)}, {9, searchIcon(u"sex-other"_s)}});
+    m_grid->setColumnIcons(12, {{1, searchIcon(u"note"_s)}, {-1, male}});
+    m_grid->setColumnIcons(13, {{1, searchIcon(u"photo"_s)}, {-1, male}});
+
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(u"FindGridPopup"_s);
+    pmView = m_popup->addAction(u"Просмотр выбранной  персоны"_s);
+    pmView->setObjectName(u"pmView"_s);
+    m_popup->addSeparator();
+    pmFind = m_popup->addAction(u"Поиск..."_s);
+    pmFind->setObjectName(u"pmFind"_s);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(tbHFirst, &QToolButton::clicked, this, [this] { if (hasRows()) m_result.first(); });
+    connect(tbHPrior, &QToolButton::clicked, this, [this] { if (hasRows()) m_result.prior(); });
+    connect(tbHNext, &QToolButton::clicked, this, [this] { if (hasRows()) m_result.next(); });
+    connect(tbHLast, &QToolButton::clicked, this, [this] { if (hasRows()) m_result.last(); });
+    connect(tbHFind, &QToolButton::clicked, this, &SearchWindow::tbHFindClick);
+    connect(tbHGo, &QToolButton::clicked, this, &SearchWindow::ChoosePerson);
+    connect(PrintBtn, &QToolButton::clicked, this, &SearchWindow::PrintBtnClick);
+    connect(SetkaChkBox, &QCheckBox::toggled, this, &SearchWindow::SetkaChkBoxClick);
+    connect(pmView, &QAction::triggered, this, &SearchWindow::ChoosePerson);
+    connect(pmFind, &QAction::triggered, this, &SearchWindow::tbHFindClick);
+    connect(m_grid, &QWidget::customContextMenuRequested, this, &SearchWindow::FindGridContextPopup);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &SearchWindow::FindGridDblClick);
+    connect(m_grid, &DataGrid::enterPressed, this, &SearchWindow::ChoosePerson);
+    connect(m_grid, &DataGrid::titleClicked, this, &SearchWindow::FindGridTitleBtnClick);
+    // The picture list follows the result's current row; each move re-selects it.
+    connect(&m_pictures, &Dataset::reset, this, &SearchWindow::ShowPreview);
+}
+
+void SearchWindow::loadLists()
+{
+    TitulComboBox->clear();
+    DynastyComboBox->clear();
+    if (!m_database)
+        return;
+    try {
+        Dataset titles(m_database);
+        titles.setSql(SearchStatement::titleListStatement());
+        titles.open();
+        const int shortValue = titles.fieldIndex(u"Short_value"_s);
+        for (int r = 0; r < titles.recordCount(); ++r)
+            TitulComboBox->addItem(r == 0 ? u"НЕ ОПРЕДЕЛЕН"_s : titles.textAt(r, shortValue));
+        if (TitulComboBox->count() == 0)
+            TitulComboBox->addItem(u"НЕ ОПРЕДЕЛЕН"_s);
+
+        Dataset dynasties(m_database);
+        dynasties.setSql(SearchStatement::dynastyListStatement());
+        dynasties.open();
+        const int text = dynasties.fieldIndex(u"Short_Value"_s);
+        const int code = dynasties.fieldIndex(u"Class_ID"_s);
+        for (int r = 0; r < dynasties.recordCount(); ++r)
+            DynastyComboBox->addItem(dynasties.textAt(r, text), dynasties.valueAt(r, code).toLongLong());
+    } catch (const SqlError &e) {
+        showErrorBox(this, e.message());
+    }
+}
+
+void SearchWindow::ClearParams()
+{
+    for (QLineEdit *e : {edtSearchPersonCode, edtSearchSurname, edtSearchName1, edtSearchName2, edtSearchNickname,
+                         edtSearchOrigin, edtSearchStartYear, edtSearchEndYear, edtSearchStartDate, edtSearchEndDate,
+                         edtSearchDeathReason, edtSearchTitul})
+        e->clear();
+    for (QComboBox *c : {cmbSearchStartYear, cmbSearchStartDate, cmbSearchEndYear, cmbSearchEndDate})
+        c->setCurrentIndex(SearchCriteria::Equal);
+    DynastyComboBox->setCurrentIndex(DynastyComboBox->findData(0LL));
+    TitulComboBox->setCurrentIndex(0);
+    SexComboBox->setCurrentIndex(0);
+    NoChildrenComboBox->setCurrentIndex(0);
+    for (QCheckBox *c : {FirstInFamilyCheckBox, SingleCheckBox, AddInfoCheckBox, AddFotoCheckBox, ExceptCheckBox})
+        c->setChecked(false);
+}
+
+// The two exclude each other: while one is checked the other is disabled.
+void SearchWindow::FirstInFamilyCheckBoxClick()
+{
+    SingleCheckBox->setEnabled(!FirstInFamilyCheckBox->isChecked());
+}
+
+void SearchWindow::SingleCheckBoxClick()
+{
+    FirstInFamilyCheckBox->setEnabled(!SingleCheckBox->isChecked());
+}
+
+SearchCriteria SearchWindow::criteria() const
+{
+    SearchCriteria c;
+    if (const auto code = numberOf(edtSearchPersonCode))
+        c.personCode = *code;
+    c.surname = edtSearchSurname->text();
+    c.name1 = edtSearchName1->text();
+    c.name2 = edtSearchName2->text();
+    c.nickname = edtSearchNickname->text();
+    c.origin = edtSearchOrigin->text();
+    c.dynasty = DynastyComboBox->currentIndex() >= 0 ? DynastyComboBox->currentData().toInt() : 0;
+    c.sex = std::max(0, SexComboBox->currentIndex());
+    c.noChildren = std::max(0, NoChildrenComboBox->currentIndex());
+    c.title = std::max(0, TitulComboBox->currentIndex());
+    c.titleText = edtSearchTitul->text();
+    c.deathReason = edtSearchDeathReason->text();
+    c.founder = FirstInFamilyCheckBox->isChecked();
+    c.single = SingleCheckBox->isChecked();
+    c.note = AddInfoCheckBox->isChecked();
+    c.photo = AddFotoCheckBox->isChecked();
+    c.except = ExceptCheckBox->isChecked();
+    c.birthYear = {cmbSearchStartYear->currentIndex(), numberOf(edtSearchStartYear)};
+    c.deathYear = {cmbSearchEndYear->currentIndex(), numberOf(edtSearchEndYear)};
+    c.birthDate = {cmbSearchStartDate->currentIndex(), dateOf(edtSearchStartDate)};
+    c.deathDate = {cmbSearchEndDate->currentIndex(), dateOf(edtSearchEndDate)};
+    return c;
+}
+
+QString SearchWindow::countText() const
+{
+    return QntyPanel->text();
+}
+
+void SearchWindow::setCountText(const QString &text)
+{
+    QntyPanel->setText(text);
+}
+
+QString SearchWindow::placeholderPath() const
+{
+    QString folder = m_pictureFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    return folder + ImgDB::placeholderFileName(ImgDB::Placeholder::SearchPreview);
+}
+
+bool SearchWindow::hasRows() const
+{
+    return !isSearching() && m_result.isOpen() && m_result.recordCount() > 0;
+}
+
+void SearchWindow::bindDateColumns(int hCal)
+{
+    const QStringList fields = SearchStatement::dateColumns(hCal);
+    std::vector<DatasetModel::Column> columns = m_model->columns();
+    for (int k = 0; k < 4 && k < fields.size(); ++k)
+        columns[size_t(7 + k)].field = fields[k];
+    bool changed = false;
+    for (size_t k = 7; k < 11; ++k)
+        changed = changed || columns[k].field != m_model->columns()[k].field;
+    if (changed) {
+        m_model->setColumns(columns);
+        m_grid->fitColumns();
+    }
+}
+
+void SearchWindow::StartSearch()
+{
+    if (isSearching())
+        return;
+    // The placeholder comes first: without it the search does not run.
+    {
+        Picture placeholder;
+        if (!ImgDB::LoadImgFromFile(placeholder, placeholderPath())) {
+            showErrorBox(this, u"Не удается открыть файл \"%1\"."_s.arg(QDir::toNativeSeparators(placeholderPath())));
+            return;
+        }
+        m_preview = placeholder;
+        showPicture();
+    }
+
+    m_pictures.close();
+    m_result.close();
+    m_result.setSql(QString());
+    m_result.setSort(m_sortText.isEmpty() ? u"[Name_ID]"_s : m_sortText + u", [Name_ID]"_s);
+    setCountText(u"Идет поиск..."_s);
+
+    const int hCal = AppState::instance().hCal;
+    SearchStatement statement = SearchStatement::build(criteria(), hCal);
+    if (!statement.hasCriteria()) {
+        if (!askYesNo(this, u" Запрос на подтверждение ! "_s,
+                      u"Вы не выбрали ни одного критерия поиска!\rЖелаете вывести все персоны ?"_s)) {
+            setCountText(u"Найдено 0 персон"_s);
+            bindDateColumns(hCal);
+            ShowAndHideBtn();
+            emit searchFinished();
+            return;
+        }
+        statement = SearchStatement::allPersons();
+    }
+    m_result.setSql(statement.text());
+    try {
+        for (const auto &p : statement.parameters())
+            m_result.setParam(p.first, p.second);
+    } catch (const SqlError &e) {
+        showErrorBox(this, e.message());
+        emit searchFinished();
+        return;
+    }
+
+    // The result is opened on a worker thread, detached from the grid and the pictures; the
+    // window takes it back when it is open.
+    m_model->setDataset(nullptr);
+    m_pictures.clearMaster();
+    m_searchError.clear();
+    m_searchFailed = false;
+    ShowAndHideBtn();
+    SearchBtn->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    m_worker = QThread::create([this] {
+        try {
+            m_result.open();
+        } catch (const SqlError &e) {
+            m_searchFailed = true;
+            m_searchError = e.message();
+        } catch (const std::exception &e) {
+            m_searchFailed = true;
+            m_searchError = QString::fromLocal8Bit(e.what());
+        }
+    });
+    m_worker->setObjectName(u"SearchWorker"_s);
+    connect(m_worker, &QThread::finished, this, &SearchWindow::SearchOpened, Qt::QueuedConnection);
+    m_worker->start();
+}
+
+void SearchWindow::waitForSearch()
+{
+    if (!m_worker)
+        return;
+    m_worker->wait();
+    delete m_worker;
+    m_worker = nullptr;
+}
+
+void SearchWindow::SearchOpened()
+{
+    if (!m_worker)
+        return;
+    waitForSearch();
+    unsetCursor();
+    SearchBtn->setEnabled(true);
+    m_model->setDataset(&m_result);
+    finishSearch();
+    if (m_closeAfterSearch)
+        close();
+}
+
+void SearchWindow::finishSearch()
+{
+    const int hCal = AppState::instance().hCal;
+    if (m_searchFailed) {
+        // The count text keeps "Идет поиск..." and the result stays closed.
+        bindDateColumns(hCal);
+        ShowAndHideBtn();
+        showErrorBox(this, m_searchError);
+        emit searchFinished();
+        return;
+    }
+    bindDateColumns(hCal);
+    const int rows = m_result.recordCount();
+    if (rows > 0) {
+        try {
+            if (!m_pictures.isOpen()) {
+                m_pictures.setMaster(&m_result, u"Name_ID"_s, u"Name_id"_s);
+                m_pictures.openTable(u"Fotos"_s, u"[Place] DESC"_s);
+            }
+        } catch (const SqlError &e) {
+            showErrorBox(this, e.message());
+        }
+        ShowPreview();
+    }
+    setCountText(u"Найдено "_s + QString::number(rows) + u" персон"_s);
+    m_grid->setFocus();
+    ShowAndHideBtn();
+    emit searchFinished();
+}
+
+void SearchWindow::ShowPreview()
+{
+    if (isSearching())
+        return;
+    Picture picture;
+    if (!ImgDB::LoadImgFromFile(picture, placeholderPath()))
+        picture = Picture();
+    if (m_pictures.isOpen() && !m_pictures.controlsDisabled() && m_pictures.recordCount() > 0) {
+        const int foto = m_pictures.fieldIndex(u"Foto"_s);
+        const QVariant value = foto >= 0 ? m_pictures.valueAt(0, foto) : QVariant();
+        if (!value.isNull())
+            ImgDB::LoadImgFromField(picture, value);
+    }
+    m_preview = picture;
+    showPicture();
+}
+
+void SearchWindow::showPicture()
+{
+    if (m_preview.isNull()) {
+        SmallImage->clear();
+        return;
+    }
+    // Centred and scaled down in proportion; a smaller picture keeps its size.
+    const QSize room = SmallImage->contentsRect().size();
+    QSize size = m_preview.size();
+    if (size.width() > room.width() || size.height() > room.height())
+        size.scale(room, Qt::KeepAspectRatio);
+    SmallImage->setPixmap(QPixmap::fromImage(m_preview.toImage(size.expandedTo(QSize(1, 1)))));
+}
+
+void SearchWindow::ShowAndHideBtn()
+{
+    const bool rows = hasRows();
+    for (QWidget *w : std::initializer_list<QWidget *>{tbHFind, tbHGo, SetkaChkBox, GoToPersonBtn, PrintBtn, tbHFirst,
+                                                       tbHPrior, tbHNext, tbHLast})
+        w->setEnabled(rows);
+    pmView->setEnabled(rows);
+    pmFind->setEnabled(rows);
+}
+
+void SearchWindow::FindGridTitleBtnClick(int column)
+{
+    if (column < 0 || column >= gridColumns().size() || !gridColumns()[column].sortable || !hasRows())
+        return;
+    const int field = m_model->fieldOfColumn(column);
+    if (field < 0)
+        return;
+    const QString name = m_result.field(field).name;
+    const bool ascending = m_grid->sortMark(column) == DataGrid::SortMark::Descending;
+    m_sortText = u"["_s + name + (ascending ? u"] ASC"_s : u"] DESC"_s);
+    m_grid->setSortMark(column, ascending ? DataGrid::SortMark::Ascending : DataGrid::SortMark::Descending);
+    setCursor(Qt::BusyCursor);
+    try {
+        m_result.sortBy(m_sortText);
+        m_result.first();
+    } catch (const SqlError &e) {
+        showErrorBox(this, e.message());
+    }
+    unsetCursor();
+}
+
+void SearchWindow::FindGridDblClick()
+{
+    ChoosePerson();
+}
+
+void SearchWindow::FindGridContextPopup(const QPoint &pos)
+{
+    m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
+}
+
+void SearchWindow::ChoosePerson()
+{
+    if (isSearching())
+        return;
+    try {
+        const bool rows = hasRows();
+        if (m_mode == Mode::Plain) {
+            if (!rows)
+                return;
+            const qint64 code = m_result.asInteger(u"Name_ID"_s);
+            AppState::instance().currentPersonCode = code;
+            const QString caption = personCaption(m_result);
+            if (MainOperations *main = MainOperations::instance())
+                main->CreateAnketa(caption, code);
+            return;
+        }
+        if (rows) {
+            LcaPerson person;
+            person.code = m_result.asInteger(u"Name_ID"_s);
+            person.surname = m_result.asText(u"Surname"_s);
+            person.name1 = m_result.asText(u"Name1"_s);
+            person.name2 = m_result.asText(u"Name2"_s);
+            person.nickName = m_result.asText(u"Nickname"_s);
+            // Always the Julian years, whatever the calendar style.
+            person.birthYear = m_result.value(u"Birth_year"_s);
+            person.deathYear = m_result.value(u"Death_year"_s);
+            handOffLcaPerson(m_mode == Mode::FirstLcaPerson ? 1 : 2, person);
+        }
+        close();
+    } catch (const std::exception &) {
+        showMessage(this, failureText());
+    }
+}
+
+void SearchWindow::tbHFindClick()
+{
+    if (!hasRows())
+        return;
+    m_grid->setFocus();
+    sendKey(m_grid, Qt::Key_F, Qt::ControlModifier, false);
+}
+
+void SearchWindow::PrintBtnClick()
+{
+    if (!hasRows())
+        return;
+    // The preview is hidden and its views suspended while the grid prints; both come back
+    // also when printing fails.
+    struct Restore
+    {
+        SearchWindow *window;
+        ~Restore()
+        {
+            window->SmallImage->show();
+            window->ShowPreview();
+        }
+    } restore{this};
+    SmallImage->hide();
+    Dataset::ControlsGuard suspended(m_pictures);
+    try {
+        GridPrintPreview preview(m_grid);
+        GridPrintOptions &o = preview.options();
+        o.titleLines = {u"Результат поиска персон"_s};
+        o.footerRight = u"Страница &[page] из &[Pages] \t"_s;
+        o.marginsMm = QMarginsF(1, 1, 1, 1);
+        o.fitToPageWidth = true;
+        o.colored = true;
+        o.stretchRows = true;
+        preview.exec(this);
+    } catch (const std::exception &e) {
+        showErrorBox(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void SearchWindow::SetkaChkBoxClick()
+{
+    m_grid->setAlternateRows(SetkaChkBox->isChecked());
+    m_grid->viewport()->update();
+}
+
+void SearchWindow::ExitBtnClick()
+{
+    close();
+}
+
+void SearchWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    ShowAndHideBtn();
+    edtSearchSurname->setFocus();
+}
+
+void SearchWindow::closeEvent(QCloseEvent *event)
+{
+    if (isSearching()) {
+        // The worker holds the result; the window closes once it is back.
+        m_closeAfterSearch = true;
+        event->ignore();
+        return;
+    }
+    m_pictures.close();
+    m_result.close();
+    QWidget::closeEvent(event);
+}
+
+} // namespace lineo

@@ -1,0 +1,178 @@
+#pragma once
+// The search window (TfmMainSearch): the criteria panel with the picture preview of the
+// current person, the result grid with its tool bar and context menu, and the button row.
+// The caption chooses the mode: browsing persons and opening their cards, or choosing the
+// first or the second person of a common-ancestor search.
+//
+// A search runs its statement on a worker thread while the window stays responsive: the
+// result is detached from the grid and the picture preview until it is open. Listing a
+// million persons takes a second or two of the engine's time, which must not freeze the
+// program.
+
+#include "db/dataset.h"
+#include "db/datasetmodel.h"
+#include "db/picture/picture.h"
+#include "search/searchcriteria.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QThread;
+class QToolButton;
+
+namespace lineo {
+
+class DataGrid;
+class LineoDatabase;
+
+class SearchWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Mode { Plain, FirstLcaPerson, SecondLcaPerson };
+
+    // database: the connection; by default the main window's.
+    explicit SearchWindow(const QString &caption, QWidget *parent = nullptr, LineoDatabase *database = nullptr);
+    ~SearchWindow() override;
+
+    static Mode modeOfCaption(const QString &caption);
+    Mode mode() const { return m_mode; }
+
+    void StartSearch();
+    void ClearParams();
+    void ShowAndHideBtn();
+    // The choose command: opens the chosen person's card, or hands the person to the
+    // common-ancestor search and closes.
+    void ChoosePerson();
+
+    // The criteria as the panel holds them.
+    SearchCriteria criteria() const;
+
+    bool isSearching() const { return m_worker != nullptr; }
+    QString countText() const;
+    Dataset &result() { return m_result; }
+    Dataset &pictures() { return m_pictures; }
+    DataGrid *grid() const { return m_grid; }
+    DatasetModel *resultModel() const { return m_model; }
+    const Picture &previewPicture() const { return m_preview; }
+
+    // The folder of the placeholder picture; by default the program folder.
+    void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
+    QString placeholderPath() const;
+
+    // The grid's columns: field, title, width, sortable.
+    struct Column
+    {
+        QString field;
+        QString title;
+        int width;
+        bool sortable;
+    };
+    static const QList<Column> &gridColumns();
+
+    static QString failureText();   // "Не могу открыть эту Анкету.\r..."
+
+signals:
+    // After a search has ended, whatever its outcome (also after "No" in the question box).
+    void searchFinished();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildCriteriaPanel(QWidget *panel);
+    void buildResultArea(QGroupBox *box);
+    void loadLists();
+    void bindDateColumns(int hCal);
+    void setCountText(const QString &text);
+    void SearchOpened();
+    void finishSearch();
+    void waitForSearch();
+    void ShowPreview();
+    void showPicture();
+    bool hasRows() const;
+
+    void FirstInFamilyCheckBoxClick();
+    void SingleCheckBoxClick();
+    void FindGridTitleBtnClick(int column);
+    void FindGridDblClick();
+    void FindGridContextPopup(const QPoint &pos);
+    void tbHFindClick();
+    void PrintBtnClick();
+    void SetkaChkBoxClick();
+    void ExitBtnClick();
+
+    QString m_caption;
+    Mode m_mode = Mode::Plain;
+    QPointer<LineoDatabase> m_database;
+    QString m_pictureFolder;
+
+    Dataset m_result;
+    Dataset m_pictures;
+    DatasetModel *m_model = nullptr;
+    QString m_sortText;             // the sort chosen by the last title click
+    QThread *m_worker = nullptr;
+    QString m_searchError;
+    bool m_searchFailed = false;
+    bool m_closeAfterSearch = false;
+    Picture m_preview;
+
+    // Criteria
+    QLineEdit *edtSearchSurname = nullptr;
+    QLineEdit *edtSearchName1 = nullptr;
+    QLineEdit *edtSearchName2 = nullptr;
+    QLineEdit *edtSearchNickname = nullptr;
+    QLineEdit *edtSearchOrigin = nullptr;
+    QComboBox *DynastyComboBox = nullptr;
+    QComboBox *SexComboBox = nullptr;
+    QComboBox *NoChildrenComboBox = nullptr;
+    QComboBox *TitulComboBox = nullptr;
+    QLineEdit *edtSearchTitul = nullptr;
+    QLineEdit *edtSearchPersonCode = nullptr;
+    QLineEdit *edtSearchDeathReason = nullptr;
+    QCheckBox *FirstInFamilyCheckBox = nullptr;
+    QCheckBox *SingleCheckBox = nullptr;
+    QCheckBox *AddInfoCheckBox = nullptr;
+    QCheckBox *AddFotoCheckBox = nullptr;
+    QCheckBox *ExceptCheckBox = nullptr;
+    QComboBox *cmbSearchStartYear = nullptr;
+    QLineEdit *edtSearchStartYear = nullptr;
+    QComboBox *cmbSearchStartDate = nullptr;
+    QLineEdit *edtSearchStartDate = nullptr;
+    QComboBox *cmbSearchEndYear = nullptr;
+    QLineEdit *edtSearchEndYear = nullptr;
+    QComboBox *cmbSearchEndDate = nullptr;
+    QLineEdit *edtSearchEndDate = nullptr;
+    QPushButton *SearchBtn = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QLabel *QntyPanel = nullptr;
+    QLabel *SmallImage = nullptr;
+
+    // Result
+    DataGrid *m_grid = nullptr;
+    QToolButton *tbHFirst = nullptr;
+    QToolButton *tbHPrior = nullptr;
+    QToolButton *tbHNext = nullptr;
+    QToolButton *tbHLast = nullptr;
+    QToolButton *tbHFind = nullptr;
+    QToolButton *tbHGo = nullptr;
+    QToolButton *PrintBtn = nullptr;
+    QCheckBox *SetkaChkBox = nullptr;
+    QMenu *m_popup = nullptr;
+    QAction *pmView = nullptr;
+    QAction *pmFind = nullptr;
+    QPushButton *GoToPersonBtn = nullptr;
+    QPushButton *ExitBtn = nullptr;
+};
+
+} // namespace lineo
