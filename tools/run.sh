@@ -7,4 +7,8 @@ cmake -S "$here" -B "$here/build" -G Ninja
 cmake --build "$here/build" --parallel "$(nproc)"
 # The database is opened by its bare name, so the program runs from its own folder.
 cd "$here/build/program"
-exec ./lineo-cli info "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): starting Lineo2 under xvfb-run on a virtual screen."
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" ./Lineo2 "$@"
+fi
+exec ./Lineo2 "$@"

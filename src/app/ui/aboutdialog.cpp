@@ -228,9 +228,16 @@ void AboutDialog::refresh()
     m_update->setText(updateLine(updated));
 }
 
+void AboutDialog::setVisible(bool visible)
+{
+    // Read before the window comes up, so that an error box of the count comes first.
+    if (visible && !isVisible())
+        refresh();
+    QDialog::setVisible(visible);
+}
+
 void AboutDialog::showEvent(QShowEvent *event)
 {
-    refresh();
     QDialog::showEvent(event);
     centreOnScreen();
 }

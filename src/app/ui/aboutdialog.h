@@ -29,6 +29,8 @@ public:
     static QString countLine(const QString &count);
     static QString updateLine(const QString &dateTime);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
