@@ -81,6 +81,9 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
 
     setObjectName(u"TFMain"_s);
     setWindowTitle(u"Линеон 2.1"_s);
+    // The program's own sign on the window frames instead of the toolkit's.
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(iconByIndex(17));
 
     m_workspace = new MdiWorkspace(u":/ui/background.svg"_s, this);
     m_registry = new WindowRegistry(m_workspace, this);
