@@ -1,54 +1,195 @@
-// links: lineo_search
-#include "db/dataset.h"
+// links: lineo_search_ui
+// The search window on the person database at full size (1,000,000 persons written by the
+// generator of lineo-cli synth, shared with the other benchmarks in $LINEO_BENCH_DIR): a
+// surname-prefix search until its rows are in the grid's model, "show all" until the first
+// screen of the grid is painted, and a move to the next row until its preview picture is
+// decoded. The window runs on the offscreen platform.
+#include "search/ui/searchwindow.h"
+
+#include "app/shell/datagrid.h"
+#include "app/shell/mainoperations.h"
 #include "db/lineodatabase.h"
-#include "search/searchstatement.h"
-#include <QCoreApplication>
+#include "db/picture/imgdb.h"
+#include "persongenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <benchmark/benchmark.h>
+
 #include <cstdio>
+#include <cstdlib>
+
 using namespace lineo;
 using namespace Qt::StringLiterals;
-static LineoDatabase *db()
+
+namespace {
+
+constexpr int Persons = 1000000;
+constexpr uint64_t Seed = 1;
+
+QString benchFolder()
 {
-    static LineoDatabase *d = [] {
-        qputenv("LINEO_CACHE_DIR", "/tmp/lineo-bench/cache-search");
-        auto *x = new LineoDatabase;
-        x->setFileName(u"/tmp/lineo-bench/persons-1000000-seed1.mdb"_s);
-        x->open();
-        return x;
+    const QString own = qEnvironmentVariable("LINEO_BENCH_DIR");
+    const QString dir = own.isEmpty() ? QDir::tempPath() + u"/lineo-bench"_s : own;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString personFile()
+{
+    const QString p = benchFolder() + u"/persons-%1-seed%2.mdb"_s.arg(Persons).arg(Seed);
+    if (!QFile::exists(p)) {
+        const QString tmp = p + u".part"_s;
+        gen::GeneratorOptions o;
+        o.persons = Persons;
+        o.seed = Seed;
+        gen::PersonGenerator g(o);
+        QString error;
+        if (!g.write(tmp, &error) || !QFile::rename(tmp, p)) {
+            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(p), qPrintable(error));
+            std::abort();
+        }
+    }
+    return p;
+}
+
+LineoDatabase *database()
+{
+    static LineoDatabase *db = [] {
+        const QString file = personFile();
+        qputenv("LINEO_CACHE_DIR", QFile::encodeName(benchFolder() + u"/cache-search"_s));
+        auto *d = new LineoDatabase;
+        d->setFileName(file);
+        QString error;
+        if (!d->open(&error)) {
+            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(error));
+            std::abort();
+        }
+        return d;
     }();
-    return d;
+    return db;
 }
-static void All(benchmark::State &state)
+
+QString placeholderFolder()
 {
+    const QString dir = benchFolder() + u"/search-placeholder"_s;
+    QDir().mkpath(dir);
+    const QString file = dir + u"/NoImage1.jpg"_s;
+    if (!QFile::exists(file)) {
+        QImage image(174, 173, QImage::Format_RGB32);
+        image.fill(Qt::lightGray);
+        image.save(file, "JPG");
+    }
+    return dir;
+}
+
+std::unique_ptr<SearchWindow> window()
+{
+    auto w = std::make_unique<SearchWindow>(u"Поиск исторических персон"_s, nullptr, database());
+    w->setPictureFolder(placeholderFolder());
+    w->resize(1200, 800);
+    w->show();
+    QApplication::processEvents();
+    return w;
+}
+
+bool runSearch(SearchWindow &w)
+{
+    bool done = false;
+    QEventLoop loop;
+    const auto c = QObject::connect(&w, &SearchWindow::searchFinished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    w.StartSearch();
+    if (!done)
+        loop.exec();
+    QObject::disconnect(c);
+    return done;
+}
+
+void SurnamePrefixSearch(benchmark::State &state)
+{
+    auto w = window();
+    w->findChild<QLineEdit *>(u"edtSearchSurname"_s)->setText(u"Ро"_s);
+    for (auto _ : state)
+        if (!runSearch(*w))
+            state.SkipWithError("search did not finish");
+    state.counters["rows"] = w->result().recordCount();
+}
+BENCHMARK(SurnamePrefixSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// From the click to the first painted screen of the grid; the question box is answered at
+// once and its time is left out.
+void ShowAll(benchmark::State &state)
+{
+    auto w = window();
+    QTimer answer;
+    answer.setInterval(0);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start();
+    qint64 longestStall = 0;
     for (auto _ : state) {
-        Dataset ds(db());
-        ds.setSql(SearchStatement::allPersons().text());
-        ds.setSort(u"Name_ID"_s);
-        ds.open();
-        benchmark::DoNotOptimize(ds.recordCount());
+        QElapsedTimer stall;
+        QTimer tick;
+        tick.setInterval(5);
+        qint64 last = 0;
+        QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
+            longestStall = std::max(longestStall, stall.elapsed() - last);
+            last = stall.elapsed();
+        });
+        stall.start();
+        tick.start();
+        if (!runSearch(*w))
+            state.SkipWithError("search did not finish");
+        w->grid()->viewport()->repaint();
+    }
+    state.counters["rows"] = w->result().recordCount();
+    // The longest time the event loop went unserved while the search ran.
+    state.counters["stall_ms"] = double(longestStall);
+}
+BENCHMARK(ShowAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void RowMoveToPreview(benchmark::State &state)
+{
+    auto w = window();
+    // Persons who have pictures: a walk over them decodes one each move.
+    w->findChild<QLineEdit *>(u"edtSearchSurname"_s)->setText(u"Ро"_s);
+    if (!runSearch(*w)) {
+        state.SkipWithError("search did not finish");
+        return;
+    }
+    Dataset &result = w->result();
+    for (auto _ : state) {
+        if (result.eof() || result.recNo() >= result.recordCount())
+            result.first();
+        else
+            result.next();
+        benchmark::DoNotOptimize(w->previewPicture().size());
     }
 }
-BENCHMARK(All)->Unit(benchmark::kMillisecond)->Iterations(2);
-static void Prefix(benchmark::State &state)
-{
-    SearchCriteria c;
-    c.surname = u"Ро"_s;
-    const SearchStatement st = SearchStatement::build(c, 0);
-    for (auto _ : state) {
-        Dataset ds(db());
-        ds.setSql(st.text());
-        for (const auto &p : st.parameters())
-            ds.setParam(p.first, p.second);
-        ds.setSort(u"Name_ID"_s);
-        ds.open();
-        state.counters["rows"] = ds.recordCount();
-    }
-}
-BENCHMARK(Prefix)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RowMoveToPreview)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ImgDB::setMessageHandler([](const QString &) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }
