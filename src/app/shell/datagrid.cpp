@@ -4,6 +4,7 @@
 
 #include "db/datasetmodel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -63,7 +64,11 @@ public:
             }
             return;
         }
-        QStyledItemDelegate::paint(painter, opt, index);
+        // Drawn from the prepared option: the base class would prepare it again and bring
+        // the row colour back over the highlight.
+        const QWidget *view = opt.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
     }
 
 private:
@@ -84,6 +89,8 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     setSortingEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
+    // Always there, so that fitting the columns does not change the room it takes.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_header->setSectionResizeMode(QHeaderView::Interactive);
     m_header->setStretchLastSection(false);
@@ -207,6 +214,15 @@ void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     fitColumns();
+}
+
+bool DataGrid::viewportEvent(QEvent *event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    // The viewport narrows when the scroll bars come: the columns follow it.
+    if (event->type() == QEvent::Resize)
+        fitColumns();
+    return handled;
 }
 
 void DataGrid::setColumnIcons(int column, const QHash<qint64, QIcon> &icons)

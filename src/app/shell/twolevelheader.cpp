@@ -101,7 +101,7 @@ void TwoLevelHeader::paintCell(QPainter *painter, const QRect &cell, const QRect
     opt.sortIndicator = QStyleOptionHeader::None;
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    QRect textRect = cell.adjusted(3, 1, -3, -1);
+    QRect textRect = cell.adjusted(1, 1, -1, -1);
     const SortMark mark = withMark ? sortMark(logicalIndex) : SortMark::None;
     if (mark != SortMark::None)
         textRect.setRight(textRect.right() - 9);

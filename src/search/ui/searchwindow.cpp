@@ -167,7 +167,7 @@ SearchWindow::SearchWindow(const QString &caption, QWidget *parent, LineoDatabas
     loadLists();
     ClearParams();
     ShowAndHideBtn();
-    resize(1060, 720);
+    resize(1180, 720);
 }
 
 SearchWindow::~SearchWindow()
