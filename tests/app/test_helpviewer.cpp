@@ -3,11 +3,14 @@
 // pages with back and forward, the start page and the contents.
 #include "test_mainwindow_support.h"
 
+#include "app/helptopics.h"
 #include "app/shell/helpviewer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -70,6 +73,57 @@ TEST(HelpViewerFolder, MissingManualFolderShowsTheMessage)
     HelpViewer viewer(u"/nonexistent/manual"_s);
     viewer.showTopic(1000);
     EXPECT_TRUE(viewer.browser()->toPlainText().contains(u"Страница руководства не найдена"_s));
+}
+
+// The manual as shipped: every topic a window opens has its page, and every link of every
+// page, clicked as the reader clicks it, leads to a page that is there.
+TEST(HelpViewerManual, EveryTopicOpensAndEveryLinkLeadsToAPage)
+{
+    const QString folder = QStringLiteral(LINEO_SOURCE_DIR "/src/app/manual");
+    const QString missing = u"Страница руководства не найдена"_s;
+    HelpViewer viewer(folder);
+    viewer.resize(900, 700);
+    viewer.show();
+    QTextBrowser *browser = viewer.browser();
+
+    const int topics[] = {HelpTopic::Start,         HelpTopic::Database,        HelpTopic::MainWindow,
+                          HelpTopic::PhotoViewer,   HelpTopic::Search,          HelpTopic::CardPerson,
+                          HelpTopic::CardParents,   HelpTopic::CardSpouses,     HelpTopic::CardSiblings,
+                          HelpTopic::CardEvents,    HelpTopic::CardDescendants, HelpTopic::CardAncestors,
+                          HelpTopic::CardNotes,     HelpTopic::FamilyList,      HelpTopic::Reigns,
+                          HelpTopic::Rulers,        HelpTopic::Dynasties,       HelpTopic::CausesOfDeath,
+                          HelpTopic::CommonAncestors, HelpTopic::Quiz,          HelpTopic::About};
+    int links = 0;
+    for (int topic : topics) {
+        viewer.showTopic(topic);
+        const QString page = HelpViewer::topicFileName(topic);
+        ASSERT_FALSE(browser->toPlainText().contains(missing)) << page.toStdString();
+        EXPECT_FALSE(browser->documentTitle().trimmed().isEmpty()) << page.toStdString();
+
+        // The links of the page: position and target of each anchor.
+        QList<std::pair<int, QString>> anchors;
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isAnchor() && !it.fragment().charFormat().anchorHref().isEmpty())
+                    anchors.append({it.fragment().position() + it.fragment().length() / 2,
+                                    it.fragment().charFormat().anchorHref()});
+        for (const auto &[position, href] : anchors) {
+            if (href.startsWith(u"http"_s) || href.startsWith(u"mailto:"_s))
+                continue;
+            viewer.showTopic(topic);
+            QTextCursor cursor(browser->document());
+            cursor.setPosition(position);
+            browser->setTextCursor(cursor);
+            browser->ensureCursorVisible();
+            const QPoint at = browser->cursorRect(cursor).center();
+            QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+            const QString target = QUrl(href).fileName();
+            EXPECT_EQ(browser->source().fileName(), target) << page.toStdString() << " -> " << href.toStdString();
+            EXPECT_FALSE(browser->toPlainText().contains(missing)) << page.toStdString() << " -> " << href.toStdString();
+            ++links;
+        }
+    }
+    EXPECT_GT(links, 50);
 }
 
 } // namespace

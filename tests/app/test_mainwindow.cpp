@@ -10,6 +10,7 @@
 #include "app/ui/taskbar.h"
 #include "app/ui/windowfactory.h"
 #include "app/ui/windowregistry.h"
+#include "db/dataset.h"
 #include "db/lineodatabase.h"
 #include "db/settings.h"
 
@@ -488,15 +489,42 @@ TEST_F(MainWindowTest, DatabaseOpenedAtActivationFailureShownOnce)
     EXPECT_EQ(closer.texts().size(), 2);
 }
 
+TEST_F(MainWindowTest, DatabaseOpenedAtTheFirstShowingEvenWithoutActivation)
+{
+    // Some window managers never activate a new window; the reader must not need to click
+    // elsewhere and back before the first search.
+    struct NoActivation : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::WindowActivate; }
+    } filter;
+    window().installEventFilter(&filter);
+    window().show();
+    QTest::qWait(50);
+    EXPECT_TRUE(window().database()->isOpen());
+    window().removeEventFilter(&filter);
+}
+
 TEST_F(MainWindowTest, OpenWindowsKeepTheirDataWhenTheDatabaseReopens)
 {
+    test::ModalCloser closer;
     showWindow();
     ASSERT_TRUE(window().database()->isOpen());
-    const auto copy = window().database()->workingCopy();
+    // What an open list window holds: a statement opened before the re-opening.
+    Dataset names(window().database());
+    names.setSql(u"Select Name_ID, Surname From Names01 Order By Name_ID"_s);
+    names.open();
+    ASSERT_EQ(names.recordCount(), 3);
+
     window().OpenDatabase();
     ASSERT_TRUE(window().database()->isOpen());
-    // The earlier copy is still usable by whoever holds it.
-    EXPECT_NE(copy, nullptr);
+    // Even a re-opening that fails leaves the open statement its rows.
+    QFile::remove(path(u"Lineo.mdb"_s));
+    window().OpenDatabase();
+    EXPECT_FALSE(window().database()->isOpen());
+    EXPECT_EQ(closer.texts(), QStringList{LineoDatabase::failureMessage()});
+    EXPECT_TRUE(names.isOpen());
+    EXPECT_EQ(names.recordCount(), 3);
+    EXPECT_EQ(names.textAt(2, 0), u"3"_s);
 }
 
 TEST_F(MainWindowTest, HelpTopicsByCommand)

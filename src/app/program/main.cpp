@@ -3,6 +3,7 @@
 // the database.
 #include "app/ui/aboutdialog.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/qtgaptranslator.h"
 #include "db/picture/imgdb.h"
 
 #include <QApplication>
@@ -22,9 +23,14 @@ int main(int argc, char *argv[])
 
     // Qt's own dialogs and buttons in Russian.
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), u"qtbase"_s, u"_"_s,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTranslator.load(QLocale(QLocale::Russian, QLocale::Russia), u"qtbase"_s, u"_"_s, translations))
         QApplication::installTranslator(&qtTranslator);
+    else
+        qWarning("qtbase_ru.qm not found in %s: Qt's dialogs stay in English", qPrintable(translations));
+    // Asked first: the texts the installed translation lacks.
+    lineo::QtGapTranslator gapTranslator;
+    QApplication::installTranslator(&gapTranslator);
     // Numbers are written with the point whatever the system locale says.
     QLocale::setDefault(QLocale::c());
 

@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
@@ -409,6 +410,18 @@ bool MainWindow::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         scheduleOpenDatabase();
     return QMainWindow::event(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The first open comes with the first showing: a window manager that does not activate
+    // a new window (focus-stealing prevention, none at all) would leave the program without
+    // its database until the reader clicks elsewhere and back.
+    if (!m_shown) {
+        m_shown = true;
+        scheduleOpenDatabase();
+    }
 }
 
 void MainWindow::scheduleOpenDatabase()

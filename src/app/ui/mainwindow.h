@@ -82,6 +82,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<HelpViewer> m_help;
 
     bool m_openPending = false;
+    bool m_shown = false;
     bool m_failureShowing = false;
     bool m_failureReported = false;   // since the last successful open
     int m_failureBoxes = 0;
