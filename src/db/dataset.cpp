@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QTime>
+#include <QTimerEvent>
 
 #include <sqlite3.h>
 
@@ -27,6 +28,14 @@ namespace {
 
 // Statements stop after this long, as the query time-out of the connection.
 constexpr qint64 QueryTimeoutMs = 60000;
+// Engine time per slice of an incremental fetch: short enough that the event loop is served
+// every few frames, long enough that a million rows need no more than a few hundred slices.
+constexpr qint64 FetchSliceMs = 12;
+
+QString timeoutMessage()
+{
+    return u"Превышено время ожидания запроса (%1 с)"_s.arg(QueryTimeoutMs / 1000);
+}
 
 QString notConnectedMessage()
 {
@@ -308,13 +317,14 @@ qsizetype topLevelFrom(const QByteArray &sql)
 struct Deadline
 {
     QElapsedTimer timer;
+    qint64 spentBefore = 0;     // earlier slices of the same statement
     bool expired = false;
 };
 
 int progressCheck(void *data)
 {
     auto *d = static_cast<Deadline *>(data);
-    if (d->timer.elapsed() > QueryTimeoutMs) {
+    if (d->spentBefore + d->timer.elapsed() > QueryTimeoutMs) {
         d->expired = true;
         return 1;
     }
@@ -334,7 +344,7 @@ void runStatement(sqlite3 *db, WorkingCopy *copy, sqlite3_stmt *s, F onRow)
     sqlite3_progress_handler(db, 0, nullptr, nullptr);
     if (rc != SQLITE_DONE) {
         if (deadline.expired)
-            throw SqlError(u"Превышено время ожидания запроса (%1 с)"_s.arg(QueryTimeoutMs / 1000));
+            throw SqlError(timeoutMessage());
         throw SqlError(engineError(db, copy));
     }
 }
@@ -501,6 +511,168 @@ void Dataset::open()
         throw;
     }
     applyOpenState();
+    if (isFetching())
+        m_fetchTimer = startTimer(0);
+    else if (m_mode == Mode::Statement && m_incrementalRows > 0)
+        emit fetchFinished();
+}
+
+void Dataset::setIncrementalFetch(int firstRows)
+{
+    m_incrementalRows = std::max(0, firstRows);
+}
+
+void Dataset::stopFetch()
+{
+    if (m_fetchTimer) {
+        killTimer(m_fetchTimer);
+        m_fetchTimer = 0;
+    }
+    m_fetchStmt.reset();
+}
+
+bool Dataset::stepStatement(qint64 budgetMs, size_t maxRows)
+{
+    sqlite3 *db = m_copy->handle();
+    sqlite3_stmt *s = m_fetchStmt.get();
+    Deadline deadline;
+    deadline.spentBefore = m_fetchSpentMs;
+    deadline.timer.start();
+    sqlite3_progress_handler(db, 20000, progressCheck, &deadline);
+    size_t rows = 0;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        m_store.appendRow(s, m_columnCount);
+        if (++rows >= maxRows)
+            break;
+        // The clock is read every few rows: a row costs about a microsecond.
+        if (budgetMs >= 0 && rows % 64 == 0 && deadline.timer.elapsed() >= budgetMs)
+            break;
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    m_fetchSpentMs += deadline.timer.elapsed();
+    if (rc == SQLITE_ROW)
+        return false;
+    if (rc != SQLITE_DONE) {
+        if (deadline.expired)
+            throw SqlError(timeoutMessage());
+        throw SqlError(engineError(db, m_copy.get()));
+    }
+    return true;
+}
+
+void Dataset::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_fetchTimer || !isFetching()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    const size_t before = m_store.rowCount();
+    bool done = false;
+    QString error;
+    try {
+        done = stepStatement(FetchSliceMs, size_t(-1));
+    } catch (const SqlError &e) {
+        error = e.message();
+        done = true;
+    }
+    inferKinds(before);
+    publishRows(before);
+    if (done) {
+        m_fetchError = error;
+        completeFetch();
+    }
+}
+
+void Dataset::finishFetch()
+{
+    if (!isFetching())
+        return;
+    const size_t before = m_store.rowCount();
+    QString error;
+    try {
+        stepStatement(-1, size_t(-1));
+    } catch (const SqlError &e) {
+        error = e.message();
+    }
+    inferKinds(before);
+    publishRows(before);
+    m_fetchError = error;
+    completeFetch();
+    if (!error.isEmpty())
+        throw SqlError(error);
+}
+
+void Dataset::publishRows(size_t fromRow)
+{
+    if (!m_sort.empty())
+        return;                 // held back until the whole result is sorted
+    const size_t visibleBefore = m_order.size();
+    const size_t n = m_store.rowCount();
+    if (m_master || m_masterValue) {
+        if (m_masterKeyValid)
+            for (size_t r = fromRow; r < n; ++r)
+                if (equalStorage(m_store.cell(r, m_detailField), m_masterKey))
+                    m_order.push_back(quint32(r));
+    } else {
+        for (size_t r = fromRow; r < n; ++r)
+            m_order.push_back(quint32(r));
+    }
+    const int added = int(m_order.size() - visibleBefore);
+    if (added == 0)
+        return;
+    if (m_disableCount > 0)
+        m_pendingReset = true;
+    else
+        emit rowsFetched(int(visibleBefore), added);
+    if (m_current < 0) {
+        // The first rows of a result that had none so far: they become current, as after open.
+        m_current = 0;
+        m_bof = true;
+        m_eof = false;
+        notifyRowChanged();
+    }
+}
+
+void Dataset::completeFetch()
+{
+    stopFetch();
+    if (!m_sort.empty()) {
+        selectStatementRows();
+        applyOpenState();
+    }
+    if (!m_fetchError.isEmpty())
+        emit fetchFailed(m_fetchError);
+    emit fetchFinished();
+}
+
+// Expressions have no declared type: the first value that is not null decides, except that
+// integers and reals mixed in one column (IIf(..., 1, x / 4)) make it a real column.
+void Dataset::inferKinds(size_t fromRow)
+{
+    const size_t n = m_store.rowCount();
+    for (int c = 0; c < m_columnCount && c < int(m_kindState.size()); ++c) {
+        uint8_t &state = m_kindState[size_t(c)];
+        FieldKind &kind = m_fields[size_t(c)].kind;
+        for (size_t r = fromRow; r < n && state < 2; ++r) {
+            const QVariant v = m_store.cell(r, c);
+            if (v.isNull())
+                continue;
+            if (state == 1) {
+                if (v.typeId() == QMetaType::Double) {
+                    kind = FieldKind::Real;
+                    state = 2;
+                }
+                continue;
+            }
+            switch (v.typeId()) {
+            case QMetaType::LongLong: kind = FieldKind::Integer; state = 1; break;
+            case QMetaType::Double: kind = FieldKind::Real; state = 2; break;
+            case QMetaType::QByteArray: kind = FieldKind::Bytes; state = 2; break;
+            default: kind = FieldKind::Text; state = 2; break;
+            }
+        }
+    }
 }
 
 void Dataset::close()
@@ -518,6 +690,8 @@ void Dataset::close()
 
 void Dataset::releaseRows()
 {
+    stopFetch();
+    m_kindState.clear();
     m_fetchRange.reset();
     m_fetchSet.reset();
     m_locate.reset();
@@ -742,35 +916,17 @@ void Dataset::openStatementRows()
     m_columnCount = columns;
 
     m_store.clear();
-    runStatement(db, m_copy.get(), raw, [this, columns](sqlite3_stmt *st) { m_store.appendRow(st, columns); });
-
-    // Expressions have no declared type: the first value that is not null decides, except that
-    // integers and reals mixed in one column (IIf(..., 1, x / 4)) make it a real column.
-    for (int c = 0; c < columns; ++c) {
+    m_kindState.assign(size_t(columns), 0);
+    for (int c = 0; c < columns; ++c)
         if (declared[size_t(c)])
-            continue;
-        bool integer = false;
-        for (size_t r = 0; r < m_store.rowCount(); ++r) {
-            const QVariant v = m_store.cell(r, c);
-            if (v.isNull())
-                continue;
-            if (integer) {
-                if (v.typeId() == QMetaType::Double) {
-                    m_fields[size_t(c)].kind = FieldKind::Real;
-                    break;
-                }
-                continue;
-            }
-            switch (v.typeId()) {
-            case QMetaType::LongLong: m_fields[size_t(c)].kind = FieldKind::Integer; integer = true; break;
-            case QMetaType::Double: m_fields[size_t(c)].kind = FieldKind::Real; break;
-            case QMetaType::QByteArray: m_fields[size_t(c)].kind = FieldKind::Bytes; break;
-            default: m_fields[size_t(c)].kind = FieldKind::Text; break;
-            }
-            if (!integer)
-                break;
-        }
-    }
+            m_kindState[size_t(c)] = 2;
+    m_fetchSpentMs = 0;
+    m_fetchError.clear();
+    m_fetchStmt = std::move(s);
+    const bool incremental = m_incrementalRows > 0;
+    if (stepStatement(-1, incremental ? size_t(m_incrementalRows) : size_t(-1)))
+        m_fetchStmt.reset();
+    inferKinds(0);
     resolveLookups();
     resolveDetailField();
     m_sort = parseSort(m_sortText);
@@ -782,16 +938,17 @@ void Dataset::selectStatementRows()
     m_order.clear();
     invalidateBlocks();
     const size_t n = m_store.rowCount();
+    const bool held = isFetching() && !m_sort.empty();
     if (m_master || m_masterValue) {
         QVariant key;
         m_masterKeyValid = masterValue(&key);
         m_masterKey = key;
-        if (!m_masterKeyValid)
+        if (!m_masterKeyValid || held)
             return;
         for (size_t r = 0; r < n; ++r)
             if (equalStorage(m_store.cell(r, m_detailField), key))
                 m_order.push_back(quint32(r));
-    } else {
+    } else if (!held) {
         m_order.resize(n);
         std::iota(m_order.begin(), m_order.end(), quint32(0));
     }
@@ -931,6 +1088,7 @@ void Dataset::sortBy(const QString &sortText)
     if (!m_open)
         throw SqlError(closedDatasetMessage());
     std::vector<SortKey> keys = parseSort(sortText);
+    finishFetch();
     m_sortText = sortText;
     m_sort = std::move(keys);
     if (m_mode == Mode::Table)
@@ -993,6 +1151,7 @@ void Dataset::last()
 {
     if (!m_open)
         throw SqlError(closedDatasetMessage());
+    finishFetch();
     const int n = recordCount();
     setCurrent(n ? n - 1 : -1, n == 0, true);
 }
@@ -1001,6 +1160,8 @@ void Dataset::next()
 {
     if (!m_open)
         throw SqlError(closedDatasetMessage());
+    if (m_current + 1 >= recordCount())
+        finishFetch();
     const int n = recordCount();
     if (m_current + 1 < n)
         setCurrent(m_current + 1, false, false);
@@ -1022,6 +1183,8 @@ bool Dataset::moveTo(int recNo)
 {
     if (!m_open)
         throw SqlError(closedDatasetMessage());
+    if (recNo > recordCount())
+        finishFetch();
     if (recNo < 1 || recNo > recordCount())
         return false;
     setCurrent(recNo - 1, false, false);
@@ -1041,8 +1204,13 @@ bool Dataset::locate(const QString &column, const QVariant &value)
     if (f < 0)
         throw SqlError(u"Поле не найдено: %1"_s.arg(column));
     const QVariant key = toStorage(value);
-    const int n = recordCount();
-    if (n == 0 || key.isNull())
+    if (key.isNull())
+        return false;
+    int n = recordCount();
+    if (n == 0 && isFetching())
+        finishFetch();
+    n = recordCount();
+    if (n == 0)
         return false;
 
     int found = -1;
@@ -1097,6 +1265,17 @@ bool Dataset::locate(const QString &column, const QVariant &value)
                 found = r;
                 break;
             }
+        if (found < 0 && isFetching()) {
+            // Past the rows read so far: the rest is read now and searched on.
+            finishFetch();
+            const int from = m_sort.empty() ? n : 0;
+            n = recordCount();
+            for (int r = from; r < n; ++r)
+                if (equalStorage(rawAt(r, f), key)) {
+                    found = r;
+                    break;
+                }
+        }
     }
     if (found < 0 || found >= n)
         return false;
@@ -1230,6 +1409,11 @@ void Dataset::buildLookup(const Lookup &l) const
     Dataset *src = l.source;
     if (!src || !src->isOpen())
         return;
+    try {
+        src->finishFetch();
+    } catch (const SqlError &) {
+        // The rows the source has are used.
+    }
     const int sk = src->fieldIndex(l.sourceKeyColumn);
     const int rc = src->fieldIndex(l.resultColumn);
     if (sk < 0 || rc < 0)

@@ -10,6 +10,14 @@
 // unsorted. A statement's rows are materialised once, packed into one byte arena
 // (DatasetRowStore), about 130 bytes per search row; sorting keeps a permutation.
 //
+// Incremental fetch (statements, opt-in): open() reads only the first rows and returns; the
+// statement and its working copy stay alive and the rest is stepped from the event loop in
+// slices of about 12 ms, appended in the statement's order (rowsFetched), until fetchFinished.
+// What needs the whole result (sortBy, last, locate past the rows read, moveTo past them,
+// next at the last row read, a lookup built over this dataset) first reads the rest at once;
+// close stops it. With a sort set, the rows are held back until all are read and then shown
+// sorted, so that the order never changes under the views.
+//
 // Text of a value (asText, textAt): dates dd.MM.yyyy (with " hh:mm:ss" when the time is not
 // midnight), yes/no "True"/"False", numbers in C locale, null empty.
 
@@ -89,6 +97,17 @@ public:
     void open();
     void close();
     bool isOpen() const { return m_open; }
+
+    // Statements: open() reads the first `firstRows` rows and the rest arrive from the event
+    // loop; 0 (the default) reads them all in open().
+    void setIncrementalFetch(int firstRows);
+    int incrementalFetch() const { return m_incrementalRows; }
+    bool isFetching() const { return m_fetchStmt != nullptr; }
+    // Reads the remaining rows now. Throws SqlError when the engine fails; the rows read so
+    // far stay and the fetch ends.
+    void finishFetch();
+    // The engine's message when the last fetch ended early; empty otherwise.
+    QString fetchError() const { return m_fetchError; }
 
     // --- Fields ----------------------------------------------------------------------
     int fieldCount() const { return int(m_fields.size()); }
@@ -184,6 +203,14 @@ signals:
     void currentRowChanged();   // after the current row changed (also after open)
     void suspended();           // first disableControls
     void resumed();             // last enableControls
+    // Incremental fetch: rows [from, from + count) were appended (not while the controls are
+    // disabled: the views reset on resumed), then, once, the end of the result.
+    void rowsFetched(int from, int count);
+    void fetchFailed(const QString &message);  // before fetchFinished, when the engine failed
+    void fetchFinished();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     enum class Mode { None, Table, Statement };
@@ -222,6 +249,13 @@ private:
     void notifyRowChanged();
     void setCurrent(int row, bool bof, bool eof);
     void releaseRows();
+    void stopFetch();
+    // Steps the open statement for at most budgetMs (negative: to the end) or maxRows rows;
+    // true when the statement is done. Throws SqlError.
+    bool stepStatement(qint64 budgetMs, size_t maxRows);
+    void inferKinds(size_t fromRow);
+    void publishRows(size_t fromRow);   // appends store rows from fromRow to the visible rows
+    void completeFetch();               // after the last row: held rows shown, signals sent
 
     int requireField(const QString &column) const;
     QVariant rawAt(int row, int field) const;        // storage value (null/qint64/double/QString/QByteArray)
@@ -271,6 +305,12 @@ private:
 
     // Statement rows
     DatasetRowStore m_store;
+    std::vector<uint8_t> m_kindState;       // per column: 0 undecided, 1 integers so far, 2 decided
+    int m_incrementalRows = 0;
+    Stmt m_fetchStmt;                       // the statement still being stepped
+    int m_fetchTimer = 0;
+    qint64 m_fetchSpentMs = 0;              // engine time so far, for the query time-out
+    QString m_fetchError;
     std::vector<quint32> m_order;           // visible rows of m_store in the current order
 
     // Table rows are fetched in blocks of consecutive positions and kept packed; a few

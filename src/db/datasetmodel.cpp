@@ -24,6 +24,7 @@ void DatasetModel::setDataset(Dataset *dataset)
         m_connections.push_back(connect(dataset, &Dataset::reset, this, &DatasetModel::onReset));
         m_connections.push_back(connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::onRowChanged));
         m_connections.push_back(connect(dataset, &Dataset::resumed, this, &DatasetModel::onResumed));
+        m_connections.push_back(connect(dataset, &Dataset::rowsFetched, this, &DatasetModel::onRowsFetched));
         m_connections.push_back(connect(dataset, &QObject::destroyed, this, &DatasetModel::onReset));
     }
     refresh();
@@ -72,6 +73,19 @@ void DatasetModel::onReset()
 void DatasetModel::onResumed()
 {
     onReset();
+}
+
+// The rows announced so far stay as they are; what the dataset has beyond them is appended.
+void DatasetModel::onRowsFetched()
+{
+    if (!m_dataset || m_dataset->controlsDisabled() || !m_dataset->isOpen())
+        return;
+    const int rows = m_dataset->recordCount();
+    if (rows <= m_rows)
+        return;
+    beginInsertRows(QModelIndex(), m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
 }
 
 void DatasetModel::onRowChanged()

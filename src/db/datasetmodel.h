@@ -2,6 +2,8 @@
 // A table model over a Dataset: one row per dataset row in the dataset's order, one
 // column per chosen field. Follows the dataset (open, close, re-sort, master moves, lookup
 // sources) with model resets, and keeps still while the dataset's controls are disabled.
+// Rows that an incremental fetch appends are inserted at the end, without a reset, so that
+// the views keep their selection, current row and scroll position.
 
 #include "dataset.h"
 
@@ -60,6 +62,7 @@ private:
     void onReset();
     void onRowChanged();
     void onResumed();
+    void onRowsFetched();
 
     QPointer<Dataset> m_dataset;
     std::vector<Column> m_columns;

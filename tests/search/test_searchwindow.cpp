@@ -192,6 +192,8 @@ protected:
         m_window = std::make_unique<SearchWindow>(caption);
         m_window->setPictureFolder(folder());
         m_window->show();
+        // Active, so that where the search puts the focus is where the application has it.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
         return m_window.get();
     }
     template <class T> T *child(const char *name) const

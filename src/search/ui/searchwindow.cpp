@@ -30,7 +30,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -126,6 +125,9 @@ SearchWindow::SearchWindow(const QString &caption, QWidget *parent, LineoDatabas
     m_result.setDatabase(database);
     m_pictures.setDatabase(database);
     m_result.setObjectName(u"Query1"_s);
+    m_result.setIncrementalFetch(FirstRows);
+    connect(&m_result, &Dataset::rowsFetched, this, &SearchWindow::SearchRowsArrived);
+    connect(&m_result, &Dataset::fetchFinished, this, &SearchWindow::SearchFetchFinished);
     m_pictures.setObjectName(u"FotoTable"_s);
 
     auto *top = new QVBoxLayout(this);
@@ -172,7 +174,6 @@ SearchWindow::SearchWindow(const QString &caption, QWidget *parent, LineoDatabas
 
 SearchWindow::~SearchWindow()
 {
-    waitForSearch();
     m_pictures.close();
     m_result.close();
 }
@@ -544,7 +545,7 @@ QString SearchWindow::placeholderPath() const
 
 bool SearchWindow::hasRows() const
 {
-    return !isSearching() && m_result.isOpen() && m_result.recordCount() > 0;
+    return m_result.isOpen() && m_result.recordCount() > 0;
 }
 
 void SearchWindow::bindDateColumns(int hCal)
@@ -564,8 +565,6 @@ void SearchWindow::bindDateColumns(int hCal)
 
 void SearchWindow::StartSearch()
 {
-    if (isSearching())
-        return;
     // The placeholder comes first: without it the search does not run.
     {
         Picture placeholder;
@@ -577,10 +576,14 @@ void SearchWindow::StartSearch()
         showPicture();
     }
 
+    // A search still arriving gives way to the new one.
+    stopSearch();
     m_pictures.close();
     m_result.close();
     m_result.setSql(QString());
-    m_result.setSort(m_sortText.isEmpty() ? u"[Name_ID]"_s : m_sortText + u", [Name_ID]"_s);
+    // The code order comes from the statement, so that the first rows can show before the
+    // rest is read; a title's order needs the whole result and is applied by the dataset.
+    m_result.setSort(m_sortText.isEmpty() ? QString() : m_sortText + u", [Name_ID]"_s);
     setCountText(u"Идет поиск..."_s);
 
     const int hCal = AppState::instance().hCal;
@@ -596,7 +599,7 @@ void SearchWindow::StartSearch()
         }
         statement = SearchStatement::allPersons();
     }
-    m_result.setSql(statement.text());
+    m_result.setSql(statement.text() + u" ORDER BY Names01.Name_ID"_s);
     try {
         for (const auto &p : statement.parameters())
             m_result.setParam(p.first, p.second);
@@ -606,87 +609,83 @@ void SearchWindow::StartSearch()
         return;
     }
 
-    // The result is opened on a worker thread, detached from the grid and the pictures; the
-    // window takes it back when it is open.
-    m_model->setDataset(nullptr);
-    m_pictures.clearMaster();
-    m_searchError.clear();
-    m_searchFailed = false;
-    ShowAndHideBtn();
-    SearchBtn->setEnabled(false);
-    setCursor(Qt::BusyCursor);
-    m_worker = QThread::create([this] {
-        try {
-            m_result.open();
-        } catch (const SqlError &e) {
-            m_searchFailed = true;
-            m_searchError = e.message();
-        } catch (const std::exception &e) {
-            m_searchFailed = true;
-            m_searchError = QString::fromLocal8Bit(e.what());
-        }
-    });
-    m_worker->setObjectName(u"SearchWorker"_s);
-    connect(m_worker, &QThread::finished, this, &SearchWindow::SearchOpened, Qt::QueuedConnection);
-    m_worker->start();
-}
-
-void SearchWindow::waitForSearch()
-{
-    if (!m_worker)
-        return;
-    m_worker->wait();
-    delete m_worker;
-    m_worker = nullptr;
-}
-
-void SearchWindow::SearchOpened()
-{
-    if (!m_worker)
-        return;
-    waitForSearch();
-    unsetCursor();
-    SearchBtn->setEnabled(true);
-    m_model->setDataset(&m_result);
-    finishSearch();
-    if (m_closeAfterSearch)
-        close();
-}
-
-void SearchWindow::finishSearch()
-{
-    const int hCal = AppState::instance().hCal;
-    if (m_searchFailed) {
-        // The count text keeps "Идет поиск..." and the result stays closed.
-        bindDateColumns(hCal);
-        ShowAndHideBtn();
-        showErrorBox(this, m_searchError);
-        emit searchFinished();
-        return;
-    }
     bindDateColumns(hCal);
-    const int rows = m_result.recordCount();
-    if (rows > 0) {
-        try {
-            if (!m_pictures.isOpen()) {
-                m_pictures.setMaster(&m_result, u"Name_ID"_s, u"Name_id"_s);
-                m_pictures.openTable(u"Fotos"_s, u"[Place] DESC"_s);
-            }
-        } catch (const SqlError &e) {
-            showErrorBox(this, e.message());
-        }
-        ShowPreview();
+    m_searching = true;
+    m_firstRowsShown = false;
+    setCursor(Qt::BusyCursor);
+    try {
+        m_result.open();
+    } catch (const SqlError &e) {
+        failSearch(e.message());
+        return;
     }
-    setCountText(u"Найдено "_s + QString::number(rows) + u" персон"_s);
+    // A result that fit into its first rows has finished inside open.
+    if (m_searching)
+        SearchRowsArrived();
+}
+
+// The first rows are in: the commands, the preview of the first person and the focus need not
+// wait for the rest.
+void SearchWindow::SearchRowsArrived()
+{
+    if (m_firstRowsShown || !m_result.isOpen() || m_result.recordCount() == 0)
+        return;
+    m_firstRowsShown = true;
+    try {
+        if (!m_pictures.isOpen()) {
+            m_pictures.setMaster(&m_result, u"Name_ID"_s, u"Name_id"_s);
+            m_pictures.openTable(u"Fotos"_s, u"[Place] DESC"_s);
+        }
+    } catch (const SqlError &e) {
+        showErrorBox(this, e.message());
+    }
+    ShowPreview();
     m_grid->setFocus();
+    ShowAndHideBtn();
+}
+
+void SearchWindow::SearchFetchFinished()
+{
+    if (!m_searching)
+        return;
+    if (!m_result.fetchError().isEmpty()) {
+        failSearch(m_result.fetchError());
+        return;
+    }
+    m_searching = false;
+    unsetCursor();
+    SearchRowsArrived();
+    setCountText(u"Найдено "_s + QString::number(m_result.recordCount()) + u" персон"_s);
+    if (!m_firstRowsShown)
+        m_grid->setFocus();
     ShowAndHideBtn();
     emit searchFinished();
 }
 
+// The count text keeps "Идет поиск..." and the result stays closed.
+void SearchWindow::failSearch(const QString &message)
+{
+    m_searching = false;
+    unsetCursor();
+    m_pictures.close();
+    m_result.close();
+    ShowAndHideBtn();
+    showErrorBox(this, message);
+    emit searchFinished();
+}
+
+// Ends a search whose rows are still arriving, without a finish.
+void SearchWindow::stopSearch()
+{
+    if (!m_searching)
+        return;
+    m_searching = false;
+    unsetCursor();
+    m_result.close();
+}
+
 void SearchWindow::ShowPreview()
 {
-    if (isSearching())
-        return;
     Picture picture;
     if (!ImgDB::LoadImgFromFile(picture, placeholderPath()))
         picture = Picture();
@@ -737,6 +736,7 @@ void SearchWindow::FindGridTitleBtnClick(int column)
     m_grid->setSortMark(column, ascending ? DataGrid::SortMark::Ascending : DataGrid::SortMark::Descending);
     setCursor(Qt::BusyCursor);
     try {
+        // Reads the rest of a result still arriving first.
         m_result.sortBy(m_sortText);
         m_result.first();
     } catch (const SqlError &e) {
@@ -757,8 +757,6 @@ void SearchWindow::FindGridContextPopup(const QPoint &pos)
 
 void SearchWindow::ChoosePerson()
 {
-    if (isSearching())
-        return;
     try {
         const bool rows = hasRows();
         if (m_mode == Mode::Plain) {
@@ -799,6 +797,14 @@ void SearchWindow::tbHFindClick()
 
 void SearchWindow::PrintBtnClick()
 {
+    if (!hasRows())
+        return;
+    // The print shows the whole result.
+    try {
+        m_result.finishFetch();
+    } catch (const SqlError &) {
+        return;     // the failure is reported by the search's end
+    }
     if (!hasRows())
         return;
     // The preview is hidden and its views suspended while the grid prints; both come back
@@ -849,12 +855,7 @@ void SearchWindow::showEvent(QShowEvent *event)
 
 void SearchWindow::closeEvent(QCloseEvent *event)
 {
-    if (isSearching()) {
-        // The worker holds the result; the window closes once it is back.
-        m_closeAfterSearch = true;
-        event->ignore();
-        return;
-    }
+    stopSearch();
     m_pictures.close();
     m_result.close();
     QWidget::closeEvent(event);

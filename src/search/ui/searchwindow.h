@@ -4,10 +4,11 @@
 // The caption chooses the mode: browsing persons and opening their cards, or choosing the
 // first or the second person of a common-ancestor search.
 //
-// A search runs its statement on a worker thread while the window stays responsive: the
-// result is detached from the grid and the picture preview until it is open. Listing a
-// million persons takes a second or two of the engine's time, which must not freeze the
-// program.
+// A search reads its result incrementally on the one UI thread: the first rows are in the
+// grid, the preview and the commands at once, the rest arrive in short slices from the event
+// loop while the window stays live. Listing a million persons takes a second or two of the
+// engine's time, which must not freeze the program. The count text says "Идет поиск..."
+// until the last row is in.
 
 #include "db/dataset.h"
 #include "db/datasetmodel.h"
@@ -26,7 +27,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QThread;
 class QToolButton;
 
 namespace lineo {
@@ -57,7 +57,10 @@ public:
     // The criteria as the panel holds them.
     SearchCriteria criteria() const;
 
-    bool isSearching() const { return m_worker != nullptr; }
+    // The result is still arriving.
+    bool isSearching() const { return m_searching; }
+    // Rows read before the search window's result first shows.
+    static constexpr int FirstRows = 300;
     QString countText() const;
     Dataset &result() { return m_result; }
     Dataset &pictures() { return m_pictures; }
@@ -82,7 +85,8 @@ public:
     static QString failureText();   // "Не могу открыть эту Анкету.\r..."
 
 signals:
-    // After a search has ended, whatever its outcome (also after "No" in the question box).
+    // After a search has ended, whatever its outcome (also after "No" in the question box);
+    // for a search with rows, when the last row has arrived.
     void searchFinished();
 
 protected:
@@ -95,9 +99,10 @@ private:
     void loadLists();
     void bindDateColumns(int hCal);
     void setCountText(const QString &text);
-    void SearchOpened();
-    void finishSearch();
-    void waitForSearch();
+    void SearchRowsArrived();
+    void SearchFetchFinished();
+    void failSearch(const QString &message);
+    void stopSearch();
     void ShowPreview();
     void showPicture();
     bool hasRows() const;
@@ -121,10 +126,8 @@ private:
     Dataset m_pictures;
     DatasetModel *m_model = nullptr;
     QString m_sortText;             // the sort chosen by the last title click
-    QThread *m_worker = nullptr;
-    QString m_searchError;
-    bool m_searchFailed = false;
-    bool m_closeAfterSearch = false;
+    bool m_searching = false;
+    bool m_firstRowsShown = false;
     Picture m_preview;
 
     // Criteria
