@@ -325,6 +325,48 @@ TEST_F(SearchWindowTest, TitleClicksSortDescendingThenAscendingAndTheNextSearchK
     EXPECT_EQ(codes(), (QList<qint64>{9, 5, 3, 1}));
 }
 
+// The result arrives in slices: the first rows, the commands, the preview and the focus at
+// once while the count text waits for the last row; a title click meanwhile reads the rest.
+TEST_F(SearchWindowTest, FirstRowsShowAtOnceAndTheCountWhenTheLastHasArrived)
+{
+    open();
+    m_window->result().setIncrementalFetch(3);
+    for (const bool clickDuringFetch : {false, true}) {
+        BoxAnswer answer;
+        answerNextBox(QMessageBox::Yes, &answer);
+        QSignalSpy finished(m_window.get(), &SearchWindow::searchFinished);
+        bool sawFirstRows = false;
+        // The question box runs its own loop; the first rows are looked at once it is answered.
+        const auto look = QObject::connect(&m_window->result(), &Dataset::reset, m_window.get(), [&] {
+            if (sawFirstRows || !m_window->result().isFetching())
+                return;
+            sawFirstRows = true;
+            QTimer::singleShot(0, m_window.get(), [&] {
+                EXPECT_TRUE(m_window->isSearching());
+                EXPECT_EQ(m_window->countText(), u"Идет поиск..."_s);
+                EXPECT_EQ(m_window->resultModel()->rowCount(), 3);
+                EXPECT_TRUE(child<QToolButton>("tbHGo")->isEnabled());
+                EXPECT_EQ(m_window->focusWidget(), m_window->grid());   // the box may still hold the activation
+                EXPECT_TRUE(near(centre(m_window->previewPicture().image()), Green));
+                if (clickDuringFetch)
+                    clickTitle(0);   // Код: descending over the whole result
+            });
+        });
+        QTest::mouseClick(child<QPushButton>("SearchBtn"), Qt::LeftButton);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+        QObject::disconnect(look);
+        EXPECT_TRUE(answer.seen);
+        EXPECT_TRUE(sawFirstRows);
+        EXPECT_FALSE(m_window->isSearching());
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(m_window->countText(), u"Найдено 14 персон"_s);
+        const QList<qint64> all = codes();
+        ASSERT_EQ(all.size(), 14);
+        EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), clickDuringFetch ? [](qint64 a, qint64 b) { return a > b; }
+                                                                             : [](qint64 a, qint64 b) { return a < b; }));
+    }
+}
+
 TEST_F(SearchWindowTest, SetkaColoursOddRowsAndTogglingRepaints)
 {
     open();
