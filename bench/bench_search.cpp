@@ -1,9 +1,9 @@
 // links: lineo_search_ui
 // The search window on the person database at full size (1,000,000 persons written by the
 // generator of lineo-cli synth, shared with the other benchmarks in $LINEO_BENCH_DIR): a
-// surname-prefix search until its rows are in the grid's model, "show all" until the first
-// screen of the grid is painted, and a move to the next row until its preview picture is
-// decoded. The window runs on the offscreen platform.
+// surname-prefix search until its rows are in the grid's model, "show all" until its first
+// rows are painted with the longest event-loop stall while the rest arrive, and a move to the
+// next row until its preview picture is decoded. The window runs on the offscreen platform.
 #include "search/ui/searchwindow.h"
 
 #include "app/shell/datagrid.h"
@@ -127,39 +127,54 @@ void SurnamePrefixSearch(benchmark::State &state)
 }
 BENCHMARK(SurnamePrefixSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// From the click to the first painted screen of the grid; the question box is answered at
-// once and its time is left out.
+// "Show all" on the UI thread: from the answer to the question box until the first rows are in
+// the grid's model (first_ms, goal 100 ms), the longest time the event loop went unserved
+// while the rest arrived (stall_ms, goal about 50 ms: a 5 ms timer notes the gaps), and until
+// the last row is in (total_ms). The question box is answered at once and its time left out.
 void ShowAll(benchmark::State &state)
 {
     auto w = window();
+    QElapsedTimer clock;
     QTimer answer;
     answer.setInterval(0);
-    QObject::connect(&answer, &QTimer::timeout, &answer, [] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&clock] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            clock.start();
             box->button(QMessageBox::Yes)->click();
+        }
     });
     answer.start();
-    qint64 longestStall = 0;
+    qint64 longestStall = 0, firstRows = 0, total = 0;
     for (auto _ : state) {
-        QElapsedTimer stall;
+        qint64 first = -1, last = 0;
         QTimer tick;
         tick.setInterval(5);
-        qint64 last = 0;
         QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-            longestStall = std::max(longestStall, stall.elapsed() - last);
-            last = stall.elapsed();
+            if (first >= 0)
+                longestStall = std::max(longestStall, clock.elapsed() - last);
+            last = clock.elapsed();
         });
-        stall.start();
+        const auto c = QObject::connect(w->resultModel(), &QAbstractItemModel::modelReset, w.get(), [&] {
+            if (first < 0 && w->resultModel()->rowCount() > 0) {
+                w->grid()->viewport()->repaint();
+                first = clock.elapsed();
+                last = first;
+            }
+        });
         tick.start();
         if (!runSearch(*w))
             state.SkipWithError("search did not finish");
-        w->grid()->viewport()->repaint();
+        total += clock.elapsed();
+        firstRows += first;
+        QObject::disconnect(c);
     }
+    const double runs = double(state.iterations());
     state.counters["rows"] = w->result().recordCount();
-    // The longest time the event loop went unserved while the search ran.
+    state.counters["first_ms"] = double(firstRows) / runs;
     state.counters["stall_ms"] = double(longestStall);
+    state.counters["total_ms"] = double(total) / runs;
 }
-BENCHMARK(ShowAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ShowAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void RowMoveToPreview(benchmark::State &state)
 {

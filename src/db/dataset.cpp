@@ -517,6 +517,21 @@ void Dataset::open()
         emit fetchFinished();
 }
 
+void Dataset::appendStored(sqlite3_stmt *statement)
+{
+    if (m_storedRows % SegmentRows == 0)
+        m_segments.emplace_back();
+    m_segments.back().appendRow(statement, m_columnCount);
+    ++m_storedRows;
+}
+
+void Dataset::clearStored()
+{
+    m_segments.clear();
+    m_segments.shrink_to_fit();
+    m_storedRows = 0;
+}
+
 void Dataset::setIncrementalFetch(int firstRows)
 {
     m_incrementalRows = std::max(0, firstRows);
@@ -542,7 +557,7 @@ bool Dataset::stepStatement(qint64 budgetMs, size_t maxRows)
     size_t rows = 0;
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        m_store.appendRow(s, m_columnCount);
+        appendStored(s);
         if (++rows >= maxRows)
             break;
         // The clock is read every few rows: a row costs about a microsecond.
@@ -567,7 +582,7 @@ void Dataset::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    const size_t before = m_store.rowCount();
+    const size_t before = m_storedRows;
     bool done = false;
     QString error;
     try {
@@ -588,7 +603,7 @@ void Dataset::finishFetch()
 {
     if (!isFetching())
         return;
-    const size_t before = m_store.rowCount();
+    const size_t before = m_storedRows;
     QString error;
     try {
         stepStatement(-1, size_t(-1));
@@ -608,11 +623,11 @@ void Dataset::publishRows(size_t fromRow)
     if (!m_sort.empty())
         return;                 // held back until the whole result is sorted
     const size_t visibleBefore = m_order.size();
-    const size_t n = m_store.rowCount();
+    const size_t n = m_storedRows;
     if (m_master || m_masterValue) {
         if (m_masterKeyValid)
             for (size_t r = fromRow; r < n; ++r)
-                if (equalStorage(m_store.cell(r, m_detailField), m_masterKey))
+                if (equalStorage(storedCell(r, m_detailField), m_masterKey))
                     m_order.push_back(quint32(r));
     } else {
         for (size_t r = fromRow; r < n; ++r)
@@ -650,12 +665,12 @@ void Dataset::completeFetch()
 // integers and reals mixed in one column (IIf(..., 1, x / 4)) make it a real column.
 void Dataset::inferKinds(size_t fromRow)
 {
-    const size_t n = m_store.rowCount();
+    const size_t n = m_storedRows;
     for (int c = 0; c < m_columnCount && c < int(m_kindState.size()); ++c) {
         uint8_t &state = m_kindState[size_t(c)];
         FieldKind &kind = m_fields[size_t(c)].kind;
         for (size_t r = fromRow; r < n && state < 2; ++r) {
-            const QVariant v = m_store.cell(r, c);
+            const QVariant v = storedCell(r, c);
             if (v.isNull())
                 continue;
             if (state == 1) {
@@ -702,7 +717,7 @@ void Dataset::releaseRows()
     m_rowPosition.shrink_to_fit();
     m_identityRows = false;
     m_identityCount = 0;
-    m_store.clear();
+    clearStored();
     m_order.clear();
     m_order.shrink_to_fit();
     invalidateBlocks();
@@ -915,7 +930,7 @@ void Dataset::openStatementRows()
     }
     m_columnCount = columns;
 
-    m_store.clear();
+    clearStored();
     m_kindState.assign(size_t(columns), 0);
     for (int c = 0; c < columns; ++c)
         if (declared[size_t(c)])
@@ -937,7 +952,7 @@ void Dataset::selectStatementRows()
 {
     m_order.clear();
     invalidateBlocks();
-    const size_t n = m_store.rowCount();
+    const size_t n = m_storedRows;
     const bool held = isFetching() && !m_sort.empty();
     if (m_master || m_masterValue) {
         QVariant key;
@@ -946,7 +961,7 @@ void Dataset::selectStatementRows()
         if (!m_masterKeyValid || held)
             return;
         for (size_t r = 0; r < n; ++r)
-            if (equalStorage(m_store.cell(r, m_detailField), key))
+            if (equalStorage(storedCell(r, m_detailField), key))
                 m_order.push_back(quint32(r));
     } else if (!held) {
         m_order.resize(n);
@@ -976,8 +991,8 @@ void Dataset::selectStatementRows()
         if (lookup && !lookup->built)
             buildLookup(*lookup);
         for (size_t i = 0; i < count; ++i) {
-            const QVariant v = lookup ? lookupValue(*lookup, m_store.cell(m_order[i], lookup->keyField))
-                                      : m_store.cell(m_order[i], f);
+            const QVariant v = lookup ? lookupValue(*lookup, storedCell(m_order[i], lookup->keyField))
+                                      : storedCell(m_order[i], f);
             const int r = rankOf(v);
             key.rank[i] = uint8_t(r);
             if (r == 1) {
@@ -1378,7 +1393,7 @@ QVariant Dataset::rawAt(int row, int field) const
         return lookupValue(l, rawAt(row, l.keyField));
     }
     if (m_mode == Mode::Statement)
-        return m_store.cell(m_order[size_t(row)], field);
+        return storedCell(m_order[size_t(row)], field);
     int storeRow = -1;
     const DatasetRowStore &rows = tableBlock(row, &storeRow);
     return storeRow < 0 ? QVariant() : rows.cell(size_t(storeRow), field);

@@ -7,8 +7,9 @@
 // the whole table is shown in stored order: row k is rowid k + 1) and fetches rows on demand
 // through prepared statements, in packed blocks of 64 while walking and one by one while
 // locating, keeping eight blocks; a table of a million persons costs 8 MB sorted, nothing
-// unsorted. A statement's rows are materialised once, packed into one byte arena
-// (DatasetRowStore), about 130 bytes per search row; sorting keeps a permutation.
+// unsorted. A statement's rows are materialised once, packed into byte arenas
+// (DatasetRowStore) of SegmentRows rows each, about 130 bytes per search row; sorting keeps a
+// permutation. Segments keep a growing result from copying what it has already read.
 //
 // Incremental fetch (statements, opt-in): open() reads only the first rows and returns; the
 // statement and its working copy stay alive and the rest is stepped from the event loop in
@@ -303,15 +304,24 @@ private:
     std::vector<qint64> m_rowids;
     mutable std::vector<qint32> m_rowPosition; // rowid -> row, built by the first locate
 
-    // Statement rows
-    DatasetRowStore m_store;
+    // Statement rows: row r is row r % SegmentRows of segment r / SegmentRows. A segment of a
+    // search result is about 4 MB, so that appending never moves more than that at once.
+    static constexpr size_t SegmentRows = 32768;
+    std::vector<DatasetRowStore> m_segments;
+    size_t m_storedRows = 0;
+    QVariant storedCell(size_t row, int column) const
+    {
+        return m_segments[row / SegmentRows].cell(row % SegmentRows, column);
+    }
+    void appendStored(sqlite3_stmt *statement);
+    void clearStored();
     std::vector<uint8_t> m_kindState;       // per column: 0 undecided, 1 integers so far, 2 decided
     int m_incrementalRows = 0;
     Stmt m_fetchStmt;                       // the statement still being stepped
     int m_fetchTimer = 0;
     qint64 m_fetchSpentMs = 0;              // engine time so far, for the query time-out
     QString m_fetchError;
-    std::vector<quint32> m_order;           // visible rows of m_store in the current order
+    std::vector<quint32> m_order;           // visible stored rows in the current order
 
     // Table rows are fetched in blocks of consecutive positions and kept packed; a few
     // blocks stay cached, replaced in turn. A row next to a cached block starts a block of

@@ -141,6 +141,12 @@ TEST_P(IncrementalStatementTest, ArrivesInOrderAndCompletelyAsAPlainOpen)
     EXPECT_EQ(next, plain.recordCount());
     EXPECT_EQ(cells(ds), cells(plain));
     EXPECT_EQ(ds.recNo(), plain.recordCount() ? 1 : 0);
+    if (std::string(c.name) == "CrossJoin") {
+        ASSERT_EQ(ds.recordCount(), N * 20);
+        for (int r = 0; r < ds.recordCount(); r += 997)
+            ASSERT_EQ(ds.valueAt(r, 0).toLongLong() * 100 + ds.valueAt(r, 1).toLongLong(),
+                      qint64(r / 20 + 1) * 100 + r % 20 + 1) << r;
+    }
     EXPECT_TRUE(ds.fetchError().isEmpty());
 }
 
@@ -153,6 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Statements, IncrementalStatementTest, ::testing::Values
     StatementCase{"LateKinds",
                   u"SELECT Name_ID, IIf(Name_ID > 2900, Name_ID / 4, 1) AS q, IIf(Name_ID < 2990, Null, Name1) AS t "
                   "FROM Names01 ORDER BY Name_ID"_s, {}},
+    // Sixty thousand rows: past the first segment of stored rows.
+    StatementCase{"CrossJoin",
+                  u"SELECT a.Name_ID AS x, b.Name_ID AS y FROM Names01 a, Names01 b WHERE b.Name_ID <= 20 "
+                  "ORDER BY a.Name_ID, b.Name_ID"_s, {}},
     StatementCase{"FewRows", u"SELECT Name_ID FROM Names01 WHERE Name_ID < 5 ORDER BY Name_ID"_s, {}},
     StatementCase{"NoRows", u"SELECT Name_ID FROM Names01 WHERE Name_ID < 0"_s, {}}),
     [](const auto &info) { return std::string(info.param.name); });
