@@ -13,6 +13,7 @@
 #include "support/fixturedatabase.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -153,6 +154,23 @@ TEST_F(DataGridTest, ColumnsFillTheWidthInTheGivenProportions)
     m_grid->resize(900, 300);
     QApplication::processEvents();
     EXPECT_NEAR(double(m_grid->columnWidth(1)) / m_grid->columnWidth(0), 2.5, 0.1);
+}
+
+// However narrow the grid, the columns add up to its width (no horizontal scroll bar), and a
+// date column keeps the room of its full "dd.mm.yyyy" text, taken from the wider columns.
+TEST_F(DataGridTest, NarrowGridKeepsTheWidthAndWholeDates)
+{
+    for (const int width : {600, 420, 330}) {
+        m_grid->resize(width, 300);
+        QApplication::processEvents();
+        int total = 0;
+        for (int c = 0; c < 7; ++c)
+            total += m_grid->columnWidth(c);
+        EXPECT_EQ(total, m_grid->viewport()->width()) << width;
+        EXPECT_FALSE(m_grid->horizontalScrollBar()->isVisible()) << width;
+        EXPECT_GE(m_grid->columnWidth(5), m_grid->fontMetrics().horizontalAdvance(u"00.00.0000"_s) + 4) << width;
+        EXPECT_GT(m_grid->columnWidth(1), m_grid->columnWidth(0)) << width;
+    }
 }
 
 TEST_F(DataGridTest, CurrentRowFollowsTheDatasetBothWaysAndSignalsAreSent)

@@ -10,6 +10,10 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
 namespace lineo {
 
 namespace {
@@ -94,6 +98,9 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_header->setSectionResizeMode(QHeaderView::Interactive);
     m_header->setStretchLastSection(false);
+    // The fitted widths are the widths: the style's minimum would widen narrow columns past
+    // the grid's width.
+    m_header->setMinimumSectionSize(1);
     m_alternate = palette().color(QPalette::Midlight);
 
     // The selection keeps its colour when the grid loses the focus.
@@ -183,31 +190,67 @@ void DataGrid::setColumnWidths(const QList<int> &widths)
     fitColumns();
 }
 
+// The width a column needs at least: a date column its "dd.mm.yyyy" text with the cell's
+// margins, any other a sliver.
+int DataGrid::minimumColumnWidth(int column) const
+{
+    constexpr int Sliver = 12;
+    if (!m_model || !m_model->dataset())
+        return Sliver;
+    const Dataset *data = m_model->dataset();
+    const int field = m_model->fieldOfColumn(column);
+    if (field < 0 || field >= data->fieldCount() || data->field(field).kind != Dataset::FieldKind::Date)
+        return Sliver;
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    return fontMetrics().horizontalAdvance(u"00.00.0000"_s) + 2 * margin + 4;
+}
+
 void DataGrid::fitColumns()
 {
     if (!model() || m_widths.isEmpty())
         return;
     const int columns = model()->columnCount();
-    int total = 0;
+    std::vector<int> shown;
+    double total = 0;
     for (int c = 0; c < columns; ++c)
-        if (!isColumnHidden(c))
+        if (!isColumnHidden(c)) {
+            shown.push_back(c);
             total += c < m_widths.size() ? m_widths[c] : 64;
+        }
     const int room = viewport()->width();
-    if (total <= 0 || room <= 0)
+    if (total <= 0 || room <= 0 || shown.empty())
         return;
-    int used = 0;
-    int last = -1;
-    for (int c = 0; c < columns; ++c) {
-        if (isColumnHidden(c))
-            continue;
-        const int given = c < m_widths.size() ? m_widths[c] : 64;
-        const int w = std::max(12, int(qint64(given) * room / total));
-        setColumnWidth(c, w);
-        used += w;
-        last = c;
+
+    // The given widths scaled to the room; columns below their minimum get it, taken from the
+    // others in proportion to what they have above theirs.
+    std::vector<double> width(shown.size());
+    std::vector<int> least(shown.size());
+    double deficit = 0, excess = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const int c = shown[i];
+        width[i] = (c < m_widths.size() ? m_widths[c] : 64) * room / total;
+        least[i] = minimumColumnWidth(c);
+        if (width[i] < least[i])
+            deficit += least[i] - width[i];
+        else
+            excess += width[i] - least[i];
     }
-    if (last >= 0 && used != room)
-        setColumnWidth(last, std::max(12, columnWidth(last) + room - used));
+    if (deficit > 0) {
+        const double share = excess > 0 ? std::min(1.0, deficit / excess) : 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            width[i] = width[i] < least[i] ? least[i] : width[i] - (width[i] - least[i]) * share;
+    }
+
+    // Whole pixels that add up to the room exactly; the rounding goes to the last column.
+    int used = 0;
+    std::vector<int> pixels(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        pixels[i] = std::max(1, int(width[i]));
+        used += pixels[i];
+    }
+    pixels.back() = std::max(1, pixels.back() + room - used);
+    for (size_t i = 0; i < shown.size(); ++i)
+        setColumnWidth(shown[i], pixels[i]);
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)

@@ -38,10 +38,12 @@ public:
     DatasetModel *datasetModel() const { return m_model; }
 
     // Widths on screen (pixels at the grid's font) before fitting; the fitted widths keep
-    // their proportions and fill the viewport.
+    // their proportions and fill the viewport exactly, except that a date column gets at least
+    // the width of its "dd.mm.yyyy" text, taken from the wider columns.
     void setColumnWidths(const QList<int> &widths);
     QList<int> columnWidths() const { return m_widths; }
     void fitColumns();
+    int minimumColumnWidth(int column) const;
 
     TwoLevelHeader *titleHeader() const { return m_header; }
     void setSortMark(int column, SortMark mark) { m_header->setSortMark(column, mark); }
