@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "benchpersons.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -29,34 +31,10 @@ using namespace lineo;
 
 namespace {
 
-constexpr int Persons = 1000000;
-constexpr uint64_t Seed = 1;
-
-QString benchFolder()
-{
-    const QString own = qEnvironmentVariable("LINEO_BENCH_DIR");
-    const QString dir = own.isEmpty() ? QDir::tempPath() + QStringLiteral("/lineo-bench") : own;
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QString personFile()
-{
-    static const QString path = [] {
-        const QString p = benchFolder() + QStringLiteral("/persons-%1-seed%2.mdb").arg(Persons).arg(Seed);
-        if (!QFile::exists(p)) {
-            const QString tmp = p + QStringLiteral(".part");
-            gen::GeneratorOptions o;
-            o.persons = Persons;
-            o.seed = Seed;
-            gen::PersonGenerator g(o);
-            if (!g.write(tmp) || !QFile::rename(tmp, p))
-                return QString();
-        }
-        return p;
-    }();
-    return path;
-}
+using bench::Persons;
+using bench::Seed;
+using bench::benchFolder;
+using bench::personFile;
 
 // A cache folder of its own for the whole run (warm opens and searches).
 QString warmCacheFolder()

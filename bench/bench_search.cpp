@@ -22,6 +22,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "benchpersons.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -32,34 +34,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Persons = 1000000;
-constexpr uint64_t Seed = 1;
-
-QString benchFolder()
-{
-    const QString own = qEnvironmentVariable("LINEO_BENCH_DIR");
-    const QString dir = own.isEmpty() ? QDir::tempPath() + u"/lineo-bench"_s : own;
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QString personFile()
-{
-    const QString p = benchFolder() + u"/persons-%1-seed%2.mdb"_s.arg(Persons).arg(Seed);
-    if (!QFile::exists(p)) {
-        const QString tmp = p + u".part"_s;
-        gen::GeneratorOptions o;
-        o.persons = Persons;
-        o.seed = Seed;
-        gen::PersonGenerator g(o);
-        QString error;
-        if (!g.write(tmp, &error) || !QFile::rename(tmp, p)) {
-            std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(p), qPrintable(error));
-            std::abort();
-        }
-    }
-    return p;
-}
+using bench::Persons;
+using bench::Seed;
+using bench::benchFolder;
+using bench::personFile;
 
 LineoDatabase *database()
 {
