@@ -353,6 +353,12 @@ void SearchWindow::buildCriteriaPanel(QWidget *panel)
     SmallImage = new QLabel(panel);
     SmallImage->setObjectName(u"SmallImage"_s);
     SmallImage->setFixedSize(PreviewWidth, PreviewHeight);
+    {
+        // Hidden while printing: the criteria keep their places.
+        QSizePolicy policy = SmallImage->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        SmallImage->setSizePolicy(policy);
+    }
     SmallImage->setAlignment(Qt::AlignCenter);
     SmallImage->setFrameShape(QFrame::StyledPanel);
     SmallImage->setFrameShadow(QFrame::Sunken);
