@@ -18,6 +18,7 @@
 #include "gedcomcommand.h"
 #include "datasetoutput.h"
 #include "materialcommands.h"
+#include "rospiscommand.h"
 #include "searchcommand.h"
 #include "synthcommand.h"
 
@@ -282,6 +283,10 @@ int main(int argc, char *argv[])
     if (args.value(0) == u"search"_s) {
         QCoreApplication app(argc, argv);
         return lineo::cli::runSearch(args.mid(1));
+    }
+    if (args.value(0) == u"rospis"_s) {
+        QCoreApplication app(argc, argv);
+        return lineo::cli::runRospis(args.mid(1));
     }
     if (!args.isEmpty() && args.first() == u"synth"_s) {
         QCoreApplication app(argc, argv);
