@@ -5,6 +5,8 @@
 #include "db/lineodatabase.h"
 #include "db/personcaption.h"
 
+#include <QHash>
+
 #include <array>
 #include <utility>
 #include <vector>
@@ -36,7 +38,7 @@ const QString ChildrenSql = u"select name1, birth_year, name_id, name2, surname,
                             "where (father_id = :Father) or (mother_id = :Mother)"_s;
 
 // Caption and full life dates of the current row.
-QString personText(const Dataset &row)
+QString rowText(const Dataset &row)
 {
     return personCaption(row) + u' ' + calculateLifeDatesFull(row);
 }
@@ -80,6 +82,17 @@ public:
 
     Dataset &names() { return m_names; }
 
+    // The person text of the row for `code`. Every source row carries the same name and
+    // life-date columns, so a text once made serves all later mentions: a listed man's father
+    // is the man listed before, his mother that man's wife.
+    const QString &personText(qint64 code, const Dataset &row)
+    {
+        auto it = m_texts.find(code);
+        if (it == m_texts.end())
+            it = m_texts.insert(code, rowText(row));
+        return *it;
+    }
+
     // The entry lines after a person's head; `names` stands on the person. His sons join
     // `sons` under `number`.
     void details(int number, std::vector<Son> &sons, QString &out)
@@ -109,7 +122,7 @@ public:
         m_spouses.open();
         const QString spouseLabel = man ? u"<LI> Жена: "_s : u"<LI> Муж: "_s;
         for (m_spouses.first(); !m_spouses.eof(); m_spouses.next())
-            out += spouseLabel + link(m_spouses.asInteger(u"Name_ID"_s), personText(m_spouses)) + u"</a><br>"_s + Crlf;
+            out += spouseLabel + link(m_spouses.asInteger(u"Name_ID"_s), personText(m_spouses.asInteger(u"Name_ID"_s), m_spouses)) + u"</a><br>"_s + Crlf;
 
         // The statement also matches the other parent's column against -1; a row counts only
         // when the person is the parent it was asked for.
@@ -125,15 +138,22 @@ public:
             const bool son = m_children.asInteger(u"Sex"_s) == 1;
             if (son)
                 sons.push_back({number, child});
-            out += (son ? u"<LI> Сын : "_s : u"<LI> Дочь: "_s) + link(child, personText(m_children)) + u"</a><br>"_s + Crlf;
+            out += (son ? u"<LI> Сын : "_s : u"<LI> Дочь: "_s) + link(child, personText(child, m_children)) + u"</a><br>"_s + Crlf;
         }
     }
 
 private:
     void parent(qint64 code, const QString &label, QString &out)
     {
-        if (code > 0 && m_parents.locate(u"Name_ID"_s, code))
-            out += u"<LI>"_s + label + link(code, personText(m_parents)) + u"</a><br>"_s + Crlf;
+        if (code <= 0) {
+            out += u"<LI>"_s + label + u"Неизвестно<br>"_s + Crlf;
+            return;
+        }
+        auto it = m_texts.constFind(code);
+        if (it == m_texts.cend() && m_parents.locate(u"Name_ID"_s, code))
+            it = m_texts.insert(code, rowText(m_parents));
+        if (it != m_texts.cend())
+            out += u"<LI>"_s + label + link(code, *it) + u"</a><br>"_s + Crlf;
         else
             out += u"<LI>"_s + label + u"Неизвестно<br>"_s + Crlf;
     }
@@ -144,6 +164,7 @@ private:
     Dataset m_classTitles;
     Dataset m_spouses;
     Dataset m_children;
+    QHash<qint64, QString> m_texts;   // person texts by code
 };
 
 } // namespace
@@ -176,7 +197,7 @@ std::optional<QString> FamilyListBuilder::build(const FamilyListRequest &request
                 continue;
             const int number = ++counter;
             out += u"<b>"_s + QString::number(number) + u" - "_s + QString::number(son.parent) + u". "_s
-                   + link(son.code, personText(names) + u' ') + u"</a></b><br>"_s + Crlf;
+                   + link(son.code, b.personText(son.code, names) + u' ') + u"</a></b><br>"_s + Crlf;
             b.details(number, next, out);
         }
         sons = std::move(next);
