@@ -6,6 +6,7 @@
 //   lineo-cli picture [--db PATH] --person CODE [--index K] OUT.png
 //   lineo-cli note   [--db PATH] --person CODE [--html]
 //   lineo-cli search [--db PATH] [criteria] [--hcal N] [--all] [--sql] [--json]
+//   lineo-cli rospis [--db PATH] --person CODE --generations N [--dynasty TEXT] [--caption TEXT]
 //   lineo-cli synth  --persons N --seed S [--password P] OUT.mdb
 //   lineo-cli import-gedcom IN.ged OUT.mdb
 //
@@ -53,6 +54,7 @@ QString usage()
            "  lineo-cli picture [--db ФАЙЛ] --person КОД [--index K] ФАЙЛ.png\n"
            "  lineo-cli note   [--db ФАЙЛ] --person КОД [--html]\n"
            "  lineo-cli search [--db ФАЙЛ] [КРИТЕРИИ] [--hcal N] [--all] [--sql] [--json]\n"
+           "  lineo-cli rospis [--db ФАЙЛ] --person КОД --generations N [--dynasty ТЕКСТ] [--caption ТЕКСТ]\n"
            "  lineo-cli synth  --persons N --seed S [--password ПАРОЛЬ] ФАЙЛ.mdb\n"
            "  lineo-cli import-gedcom ФАЙЛ.ged ФАЙЛ.mdb\n"
            "ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
