@@ -3,6 +3,7 @@
 #include "app/helptopics.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -55,6 +56,10 @@ HelpViewer::HelpViewer(const QString &manualFolder, QWidget *parent)
     m_browser->setObjectName(u"HelpBrowser"_s);
     m_browser->setOpenExternalLinks(true);
     m_browser->setSearchPaths({m_folder});
+    // One style sheet for every page, beside the pages.
+    QFile css(QDir(m_folder).filePath(u"manual.css"_s));
+    if (css.open(QIODevice::ReadOnly))
+        m_browser->document()->setDefaultStyleSheet(QString::fromUtf8(css.readAll()));
 
     m_back = navButton(u"BackBtn"_s, u"◀ Назад"_s, u"Предыдущая страница"_s, this);
     m_forward = navButton(u"ForwardBtn"_s, u"Вперёд ▶"_s, u"Следующая страница"_s, this);
