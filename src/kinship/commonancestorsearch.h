@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 
 namespace lineo {
 
+class Dataset;
 class LineoDatabase;
 class LcaWalk;
 class Pedigree;
@@ -88,6 +90,11 @@ public:
     // links are read once per working copy and kept. Throws SqlError when the database fails.
     LcaResult run(qint32 p1, qint32 p2);
 
+    // Step D on a walk's trace: a found trace's rows filled from Names01 and the two paths
+    // completed with their texts; otherwise the warning and no rows. Elapsed time left 0.
+    // Throws SqlError when the database fails.
+    LcaResult describe(const LcaTrace &trace);
+
     // "Всего: 3.25  cек." for 3250 ms, whatever the locale.
     static QString elapsedText(qint64 milliseconds);
     // "Задайте 1-ю персону!" / "Задайте 2-ю персону!".
@@ -100,12 +107,21 @@ public:
 
 private:
     const Pedigree &pedigree();
+    // Names01 and Dynasty opened as whole tables on the database's current working copy.
+    void openTables();
+    // Short_Value of the Dynasty row of the current person's Dinasty; nothing when none.
+    std::optional<QString> dynastyOf(const Dataset &person);
+
 
     LineoDatabase *m_database;
     std::shared_ptr<WorkingCopy> m_pedigreeCopy;   // the copy m_pedigree was read from
     std::unique_ptr<Pedigree> m_pedigree;
     std::unique_ptr<LcaWalk> m_walk;
     Progress m_progress;
+    std::atomic<bool> m_stop{false};
+    std::shared_ptr<WorkingCopy> m_tablesCopy;     // the copy m_names and m_dynasty were opened on
+    std::unique_ptr<Dataset> m_names;              // LCATable
+    std::unique_ptr<Dataset> m_dynasty;            // DynastyTbl
 };
 
 } // namespace lineo

@@ -1,0 +1,219 @@
+#include "commonancestorsearch.h"
+
+#include "lcawalk.h"
+#include "pedigree.h"
+
+#include "db/dataset.h"
+#include "db/jetsql.h"
+#include "db/lifedates.h"
+#include "db/lineodatabase.h"
+#include "db/personcaption.h"
+
+#include <QElapsedTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo {
+
+namespace {
+
+constexpr qsizetype PathTextLength = 250;
+
+std::optional<int> optionalInt(const Dataset &row, const QString &column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    return int(row.asInteger(column));
+}
+
+} // namespace
+
+CommonAncestorSearch::CommonAncestorSearch(LineoDatabase *database) : m_database(database) {}
+
+CommonAncestorSearch::~CommonAncestorSearch() = default;
+
+void CommonAncestorSearch::setProgress(Progress progress)
+{
+    m_progress = std::move(progress);
+}
+
+void CommonAncestorSearch::requestStop()
+{
+    // Handed to the walk at its next entry (see run); the walk may not exist yet.
+    m_stop.store(true, std::memory_order_relaxed);
+}
+
+QString CommonAncestorSearch::elapsedText(qint64 milliseconds)
+{
+    // Hundredths of a second rounded half up on the exact decimal value, so that no binary
+    // fraction decides (61005 ms is 61.01) and no locale gives a comma.
+    const qint64 hundredths = (std::max<qint64>(milliseconds, 0) + 5) / 10;
+    const qint64 cents = hundredths % 100;
+    return u"Всего: "_s + QString::number(hundredths / 100) + u'.' + (cents < 10 ? u"0"_s : QString())
+           + QString::number(cents) + u"  cек."_s;
+}
+
+QString CommonAncestorSearch::missingPersonMessage(int side)
+{
+    return side == 1 ? u"Задайте 1-ю персону!"_s : u"Задайте 2-ю персону!"_s;
+}
+
+QString CommonAncestorSearch::notFoundMessage()
+{
+    return u"   Персона с таким номером отсутствует в данной версии базы\r                     Введите другой номер !"_s;
+}
+
+QString CommonAncestorSearch::noneWarning()
+{
+    return u"Данные об общих предках заданных персон ОТСУТСТВУЮТ !"_s;
+}
+
+QString CommonAncestorSearch::stoppedWarning()
+{
+    return u"Поиск общих предков был остановлен ! "_s;
+}
+
+QString CommonAncestorSearch::pathText(const QString &caption, const QString &lifeDates)
+{
+    return QString(caption + lifeDates).left(PathTextLength);
+}
+
+void CommonAncestorSearch::openTables()
+{
+    const std::shared_ptr<WorkingCopy> copy = m_database ? m_database->workingCopy() : nullptr;
+    if (!copy)
+        throw SqlError(u"База данных не открыта"_s);
+    if (copy == m_tablesCopy && m_names && m_names->isOpen() && m_dynasty && m_dynasty->isOpen())
+        return;
+    m_tablesCopy.reset();
+    if (!m_names)
+        m_names = std::make_unique<Dataset>(m_database);
+    if (!m_dynasty)
+        m_dynasty = std::make_unique<Dataset>(m_database);
+    m_names->openTable(u"Names01"_s);
+    m_dynasty->openTable(u"Dynasty"_s);
+    m_tablesCopy = copy;
+}
+
+std::optional<QString> CommonAncestorSearch::dynastyOf(const Dataset &person)
+{
+    if (person.isNull(u"Dinasty"_s) || !m_dynasty->locate(u"Class_ID"_s, person.asInteger(u"Dinasty"_s)))
+        return std::nullopt;
+    return m_dynasty->asText(u"Short_Value"_s);
+}
+
+std::optional<LcaPersonEntry> CommonAncestorSearch::lookup(qint32 code)
+{
+    openTables();
+    Dataset &row = *m_names;
+    if (!row.locate(u"Name_ID"_s, code))
+        return std::nullopt;
+    LcaPersonEntry e;
+    e.code = code;
+    e.surname = row.asText(u"Surname"_s);
+    e.name1 = row.asText(u"Name1"_s);
+    e.name2 = row.asText(u"Name2"_s);
+    e.nickName = row.asText(u"NickName"_s);
+    e.dynasty = dynastyOf(row).value_or(QString());
+    e.birthYear = optionalInt(row, u"Birth_Year"_s);
+    e.deathYear = optionalInt(row, u"Death_Year"_s);
+    e.text = personCaption(row) + calculateLifeDatesT(row);
+    return e;
+}
+
+const Pedigree &CommonAncestorSearch::pedigree()
+{
+    const std::shared_ptr<WorkingCopy> copy = m_database ? m_database->workingCopy() : nullptr;
+    if (!copy)
+        throw SqlError(u"База данных не открыта"_s);
+    if (!m_pedigree || copy != m_pedigreeCopy) {
+        m_walk.reset();
+        m_pedigree.reset();
+        m_pedigreeCopy.reset();
+        m_pedigree = std::make_unique<Pedigree>(Pedigree::load(*copy));
+        m_pedigreeCopy = copy;
+    }
+    return *m_pedigree;
+}
+
+LcaResult CommonAncestorSearch::describe(const LcaTrace &trace)
+{
+    LcaResult result;
+    result.outcome = trace.outcome;
+    result.statistics = trace.statistics;
+    if (trace.outcome == LcaOutcome::None) {
+        result.warning = noneWarning();
+        return result;
+    }
+    if (trace.outcome == LcaOutcome::Stopped) {
+        result.warning = stoppedWarning();
+        return result;
+    }
+    openTables();
+    Dataset &row = *m_names;
+    result.resultTable.reserve(trace.ancestors.size());
+    for (const qint32 code : trace.ancestors) {
+        LcaAncestorRow r;
+        r.nameId = code;
+        if (row.locate(u"Name_ID"_s, code)) {
+            r.name1 = row.asText(u"Name1"_s);
+            r.name2 = row.asText(u"Name2"_s);
+            r.surname = row.asText(u"Surname"_s);
+            r.nickName = row.asText(u"NickName"_s);
+            r.dinasty = optionalInt(row, u"Dinasty"_s);
+            r.birthYear = optionalInt(row, u"Birth_Year"_s);
+            r.deathYear = optionalInt(row, u"Death_Year"_s);
+            r.dynasty = dynastyOf(row);
+        }
+        result.resultTable.push_back(std::move(r));
+    }
+    const auto completePath = [&row](const std::vector<qint32> &codes) {
+        std::vector<LcaPathRow> path;
+        path.reserve(codes.size());
+        for (const qint32 code : codes) {
+            LcaPathRow p;
+            p.nameId = code;
+            if (row.locate(u"Name_ID"_s, code))
+                p.nameFull = pathText(personCaption(row), calculateLifeDatesT(row));
+            path.push_back(std::move(p));
+        }
+        return path;
+    };
+    result.pathTbl1 = completePath(trace.path1);
+    result.pathTbl2 = completePath(trace.path2);
+    return result;
+}
+
+LcaResult CommonAncestorSearch::run(qint32 p1, qint32 p2)
+{
+    QElapsedTimer timer;
+    timer.start();
+    struct ClearStop
+    {
+        std::atomic<bool> &stop;
+        ~ClearStop() { stop.store(false, std::memory_order_relaxed); }
+    } clearStop{m_stop};
+
+    const Pedigree &links = pedigree();
+    openTables();
+    if (!m_walk)
+        m_walk = std::make_unique<LcaWalk>(links);
+    LcaWalk &walk = *m_walk;
+    walk.setProgress([this, &walk, &timer](const LcaStatistics &statistics) {
+        if (m_stop.exchange(false, std::memory_order_relaxed))
+            walk.requestStop();
+        if (m_progress)
+            m_progress(elapsedText(timer.elapsed()), statistics);
+    });
+    if (m_stop.exchange(false, std::memory_order_relaxed))
+        walk.requestStop();
+    const LcaTrace trace = walk.run(p1, p2);
+    walk.setProgress({});
+
+    LcaResult result = describe(trace);
+    result.elapsedMs = timer.elapsed();
+    result.elapsedText = elapsedText(result.elapsedMs);
+    return result;
+}
+
+} // namespace lineo
