@@ -7,6 +7,7 @@
 //   lineo-cli note   [--db PATH] --person CODE [--html]
 //   lineo-cli search [--db PATH] [criteria] [--hcal N] [--all] [--sql] [--json]
 //   lineo-cli rospis [--db PATH] --person CODE --generations N [--dynasty TEXT] [--caption TEXT]
+//   lineo-cli lca    [--db PATH] CODE1 CODE2 [--json]
 //   lineo-cli synth  --persons N --seed S [--password P] OUT.mdb
 //   lineo-cli import-gedcom IN.ged OUT.mdb
 //
@@ -18,6 +19,7 @@
 #include "cliio.h"
 #include "gedcomcommand.h"
 #include "datasetoutput.h"
+#include "lcacommand.h"
 #include "materialcommands.h"
 #include "rospiscommand.h"
 #include "searchcommand.h"
@@ -55,6 +57,7 @@ QString usage()
            "  lineo-cli note   [--db ФАЙЛ] --person КОД [--html]\n"
            "  lineo-cli search [--db ФАЙЛ] [КРИТЕРИИ] [--hcal N] [--all] [--sql] [--json]\n"
            "  lineo-cli rospis [--db ФАЙЛ] --person КОД --generations N [--dynasty ТЕКСТ] [--caption ТЕКСТ]\n"
+           "  lineo-cli lca    [--db ФАЙЛ] КОД1 КОД2 [--json]\n"
            "  lineo-cli synth  --persons N --seed S [--password ПАРОЛЬ] ФАЙЛ.mdb\n"
            "  lineo-cli import-gedcom ФАЙЛ.ged ФАЙЛ.mdb\n"
            "ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
@@ -289,6 +292,10 @@ int main(int argc, char *argv[])
     if (args.value(0) == u"rospis"_s) {
         QCoreApplication app(argc, argv);
         return lineo::cli::runRospis(args.mid(1));
+    }
+    if (args.value(0) == u"lca"_s) {
+        QCoreApplication app(argc, argv);
+        return lineo::cli::runLca(args.mid(1));
     }
     if (!args.isEmpty() && args.first() == u"synth"_s) {
         QCoreApplication app(argc, argv);

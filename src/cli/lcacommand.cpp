@@ -1,0 +1,189 @@
+#include "lcacommand.h"
+
+#include "cliio.h"
+#include "datasetoutput.h"
+
+#include "db/jetsql.h"
+#include "db/lineodatabase.h"
+#include "kinship/commonancestorsearch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo::cli {
+
+namespace {
+
+QString lcaUsage()
+{
+    return u"Использование: lineo-cli lca [--db ФАЙЛ] КОД1 КОД2 [--json]\n"
+           "Ищет общих предков двух персон и пути от общего предка до каждой из них.\n"_s;
+}
+
+struct Parsed
+{
+    QString db = u"Lineo.mdb"_s;
+    bool json = false;
+    std::vector<qint64> codes;
+};
+
+QString parse(const QStringList &args, Parsed *p)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--db"_s) {
+            if (i + 1 >= args.size())
+                return u"Не указан файл базы данных после --db"_s;
+            p->db = args[++i];
+        } else if (a == u"--json"_s) {
+            p->json = true;
+        } else if (a.startsWith(u"--"_s)) {
+            return u"Неизвестный параметр: "_s + a;
+        } else {
+            bool ok = false;
+            const qint64 code = a.toLongLong(&ok);
+            if (!ok || code > std::numeric_limits<qint32>::max() || code < std::numeric_limits<qint32>::min())
+                return u"Код персоны должен быть целым числом: "_s + a;
+            p->codes.push_back(code);
+        }
+    }
+    if (p->codes.size() != 2)
+        return u"Нужны два кода персон"_s;
+    return {};
+}
+
+QString outcomeName(LcaOutcome outcome)
+{
+    switch (outcome) {
+    case LcaOutcome::Found: return u"found"_s;
+    case LcaOutcome::None: return u"none"_s;
+    case LcaOutcome::Stopped: return u"stopped"_s;
+    }
+    return {};
+}
+
+QJsonValue json(const std::optional<QString> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+QJsonValue json(const std::optional<int> &v) { return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null); }
+
+QJsonArray pathJson(const std::vector<LcaPathRow> &path)
+{
+    QJsonArray rows;
+    for (const LcaPathRow &r : path)
+        rows.append(QJsonObject{{u"Name_ID"_s, r.nameId}, {u"NameFull"_s, r.nameFull}});
+    return rows;
+}
+
+void writeJson(const LcaResult &r)
+{
+    QJsonArray ancestors;
+    for (const LcaAncestorRow &a : r.resultTable)
+        ancestors.append(QJsonObject{
+            {u"Name_ID"_s, a.nameId}, {u"Name1"_s, json(a.name1)}, {u"Name2"_s, json(a.name2)},
+            {u"Surname"_s, json(a.surname)}, {u"NickName"_s, json(a.nickName)}, {u"Dinasty"_s, json(a.dinasty)},
+            {u"Birth_Year"_s, json(a.birthYear)}, {u"Death_Year"_s, json(a.deathYear)},
+            {u"Dynasty"_s, json(a.dynasty)}});
+    const QJsonObject o{
+        {u"outcome"_s, outcomeName(r.outcome)},
+        {u"G1"_s, double(r.statistics.g1)},
+        {u"G2"_s, double(r.statistics.g2)},
+        {u"V1"_s, double(r.statistics.v1)},
+        {u"V2"_s, double(r.statistics.v2)},
+        {u"warning"_s, r.warning},
+        {u"ResultTable"_s, ancestors},
+        {u"PathTbl1"_s, pathJson(r.pathTbl1)},
+        {u"PathTbl2"_s, pathJson(r.pathTbl2)},
+    };
+    writeOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+}
+
+// A year as the result grid shows it: "?" for none.
+QString yearText(const std::optional<int> &year)
+{
+    return year && *year != 0 ? QString::number(*year) : u"?"_s;
+}
+
+void writePath(const QString &title, const std::vector<LcaPathRow> &path)
+{
+    writeOut(title + u'\n');
+    if (path.empty()) {
+        writeOut(u"  (пусто: общий предок - родитель персоны или сама персона)\n"_s);
+        return;
+    }
+    writeOut(u"  Колено\tКод\tПерсона\n"_s);
+    for (size_t i = 0; i < path.size(); ++i)
+        writeOut(u"  %1\t%2\t%3\n"_s.arg(i + 1).arg(path[i].nameId).arg(path[i].nameFull));
+}
+
+void writeText(CommonAncestorSearch &search, const LcaResult &r, qint32 p1, qint32 p2)
+{
+    for (const auto &[side, code] : {std::pair{1, p1}, std::pair{2, p2}}) {
+        const std::optional<LcaPersonEntry> person = search.lookup(code);
+        writeOut(u"Персона %1: %2 %3\n"_s.arg(side).arg(code).arg(person ? person->text : u"(нет в базе)"_s));
+    }
+    switch (r.outcome) {
+    case LcaOutcome::Found: writeOut(u"Результат поиска: общие предки найдены\n"_s); break;
+    case LcaOutcome::None: writeOut(u"Результат поиска: общих предков нет\n"_s); break;
+    case LcaOutcome::Stopped: writeOut(u"Результат поиска: поиск остановлен\n"_s); break;
+    }
+    if (r.outcome == LcaOutcome::Found) {
+        writeOut(u"Общие предки:\n  Код\tИмя\tОтчество\tФамилия\tПрозвище\tДинастия (Дом)\tГод рождения\tГод смерти\n"_s);
+        for (const LcaAncestorRow &a : r.resultTable)
+            writeOut(u"  "_s + QString::number(a.nameId) + u'\t' + a.name1.value_or(QString()) + u'\t'
+                     + a.name2.value_or(QString()) + u'\t' + a.surname.value_or(QString()) + u'\t'
+                     + a.nickName.value_or(QString()) + u'\t' + a.dynasty.value_or(QString()) + u'\t'
+                     + (a.name1 ? yearText(a.birthYear) : QString()) + u'\t'
+                     + (a.name1 ? yearText(a.deathYear) : QString()) + u'\n');
+        writePath(u"Путь от общего предка до Персоны 1:"_s, r.pathTbl1);
+        writePath(u"Путь от общего предка до Персоны 2:"_s, r.pathTbl2);
+    }
+    const LcaStatistics &s = r.statistics;
+    writeOut(u"Статистика:\n"_s);
+    writeOut(u"  Колен от 1-й персоны: %1\n"_s.arg(s.g1));
+    writeOut(u"  Колен от 2-й персоны: %1\n"_s.arg(s.g2));
+    writeOut(u"  Предков от 1-й персоны: %1\n"_s.arg(s.v1));
+    writeOut(u"  Предков от 2-й персоны: %1\n"_s.arg(s.v2));
+    writeOut(u"  Просмотрено персон всего: %1\n"_s.arg(s.v1 + s.v2));
+    writeOut(u"  Время: "_s + r.elapsedText + u'\n');
+    if (!r.warning.isEmpty())
+        writeOut(u"Предупреждение: "_s + r.warning + u'\n');
+}
+
+} // namespace
+
+int runLca(const QStringList &args)
+{
+    Parsed p;
+    if (const QString error = parse(args, &p); !error.isEmpty()) {
+        writeErr(error + u'\n' + lcaUsage());
+        return Usage;
+    }
+    for (int side = 1; side <= 2; ++side)
+        if (p.codes[size_t(side - 1)] <= 0) {
+            writeErr(CommonAncestorSearch::missingPersonMessage(side) + u'\n');
+            return Usage;
+        }
+    LineoDatabase db;
+    if (!openDatabase(db, p.db))
+        return NoDatabase;
+    try {
+        const qint32 p1 = qint32(p.codes[0]);
+        const qint32 p2 = qint32(p.codes[1]);
+        CommonAncestorSearch search(&db);
+        const LcaResult result = search.run(p1, p2);
+        if (p.json)
+            writeJson(result);
+        else
+            writeText(search, result, p1, p2);
+        return result.outcome == LcaOutcome::Stopped ? Failed : Ok;
+    } catch (const SqlError &e) {
+        writeErr(e.message() + u'\n');
+        return Failed;
+    }
+}
+
+} // namespace lineo::cli
