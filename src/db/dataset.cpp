@@ -358,17 +358,59 @@ void Dataset::StmtDeleter::operator()(sqlite3_stmt *s) const
 
 // ---------------------------------------------------------------------------------------
 
-Dataset::Dataset(LineoDatabase *database, QObject *parent) : QObject(parent), m_database(database) {}
+Dataset::Dataset(LineoDatabase *database, QObject *parent) : QObject(parent), m_database(database)
+{
+    watchDatabase();
+}
 
 Dataset::~Dataset()
 {
     releaseRows();
+    dropStatementCache();
     m_copy.reset();
 }
 
 void Dataset::setDatabase(LineoDatabase *database)
 {
     m_database = database;
+    watchDatabase();
+    if (!m_open)
+        dropStaleStatement();
+}
+
+void Dataset::watchDatabase()
+{
+    for (const QMetaObject::Connection &c : m_databaseConnections)
+        disconnect(c);
+    m_databaseConnections.clear();
+    if (!m_database)
+        return;
+    // An open dataset keeps its copy and statement; close looks again.
+    const auto moved = [this] {
+        if (!m_open)
+            dropStaleStatement();
+    };
+    m_databaseConnections.push_back(connect(m_database, &LineoDatabase::opened, this, moved));
+    m_databaseConnections.push_back(connect(m_database, &LineoDatabase::closed, this, moved));
+    m_databaseConnections.push_back(connect(m_database, &QObject::destroyed, this, moved));
+}
+
+void Dataset::dropStatementCache()
+{
+    if (m_cache.statement && m_fetchStmt == m_cache.statement.get())
+        m_fetchStmt = nullptr;
+    m_cache.statement.reset();
+    m_cache.copy.reset();
+    m_cache.jetSql.clear();
+    m_cache.probed.clear();
+    m_cache.fields.clear();
+    m_cache.declared.clear();
+}
+
+void Dataset::dropStaleStatement()
+{
+    if (m_cache.copy && (!m_database || m_database->workingCopy() != m_cache.copy))
+        dropStatementCache();
 }
 
 void Dataset::setTable(const QString &table)
@@ -543,13 +585,16 @@ void Dataset::stopFetch()
         killTimer(m_fetchTimer);
         m_fetchTimer = 0;
     }
-    m_fetchStmt.reset();
+    // The statement stays cached; a reset ends its read of the copy.
+    if (m_fetchStmt)
+        sqlite3_reset(m_fetchStmt);
+    m_fetchStmt = nullptr;
 }
 
 bool Dataset::stepStatement(qint64 budgetMs, size_t maxRows)
 {
     sqlite3 *db = m_copy->handle();
-    sqlite3_stmt *s = m_fetchStmt.get();
+    sqlite3_stmt *s = m_fetchStmt;
     Deadline deadline;
     deadline.spentBefore = m_fetchSpentMs;
     deadline.timer.start();
@@ -697,6 +742,7 @@ void Dataset::close()
     releaseRows();
     m_open = false;
     m_copy.reset();
+    dropStaleStatement();
     m_current = -1;
     m_bof = m_eof = true;
     notifyReset();
@@ -711,6 +757,8 @@ void Dataset::releaseRows()
     m_fetchSet.reset();
     m_locate.reset();
     m_locateField = -1;
+    m_selectStmt.reset();
+    m_selectSql.clear();
     m_rowids.clear();
     m_rowids.shrink_to_fit();
     m_rowPosition.clear();
@@ -749,6 +797,16 @@ void Dataset::resolveLookups()
         }
         m_fields.push_back(f);
     }
+    // A reopen with the same fields (a statement run again with other values) keeps the
+    // names already folded.
+    const bool same = m_indexedNames.size() == m_fields.size()
+        && std::equal(m_fields.begin(), m_fields.end(), m_indexedNames.begin(),
+                      [](const Field &f, const QString &name) { return f.name == name; });
+    if (same)
+        return;
+    m_indexedNames.clear();
+    for (const Field &f : m_fields)
+        m_indexedNames.push_back(f.name);
     m_fieldIndex.clear();
     m_spellings.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
@@ -884,50 +942,90 @@ void Dataset::selectTableRows()
     if (!conditions.isEmpty())
         q += " WHERE " + conditions.join(" AND ");
     q += " ORDER BY " + tableOrderBy();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        throw SqlError(engineError(db, m_copy.get()));
+    // A detail runs the same query at every move of its master: it is prepared once per open.
+    if (!m_selectStmt || m_selectSql != q) {
+        m_selectStmt.reset();
+        m_selectSql.clear();
+        sqlite3_stmt *prepared = nullptr;
+        if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &prepared, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared);
+            throw SqlError(engineError(db, m_copy.get()));
+        }
+        m_selectStmt.reset(prepared);
+        m_selectSql = q;
     }
-    Stmt s(raw);
+    sqlite3_stmt *raw = m_selectStmt.get();
+    sqlite3_reset(raw);
+    sqlite3_clear_bindings(raw);
     if (const int i = sqlite3_bind_parameter_index(raw, ":lineo_master"))
         bindValue(raw, i, key);
     runStatement(db, m_copy.get(), raw, [this](sqlite3_stmt *st) { m_rowids.push_back(sqlite3_column_int64(st, 0)); });
+    sqlite3_reset(raw);
     m_rowids.shrink_to_fit();
+}
+
+sqlite3_stmt *Dataset::cachedStatement(const std::vector<QVariant> &values)
+{
+    if (m_cache.copy != m_copy)
+        dropStatementCache();
+    if (!m_cache.statement || m_cache.jetSql != m_sql)
+        return nullptr;
+    for (const auto &[k, v] : m_cache.probed) {
+        const QVariant &now = size_t(k) < values.size() ? values[size_t(k)] : QVariant();
+        if (now.metaType() != v.metaType() || now.isNull() != v.isNull() || now != v)
+            return nullptr;
+    }
+    sqlite3_stmt *s = m_cache.statement.get();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return s;
 }
 
 void Dataset::openStatementRows()
 {
-    const SqlCatalog &catalog = m_copy->catalog();
     // The occurrences are named first, so that the translation sees the bound values (a
     // prefix LIKE on a parameter then uses the fold index).
     paramOccurrenceCount();
     const std::vector<QVariant> values = paramValues(m_occurrences);
-    const TranslatedSql ts = JetSql::translate(m_sql, catalog, [&values](int k) {
-        return k >= 0 && k < int(values.size()) ? values[size_t(k)] : QVariant();
-    });
-    if (ts.occurrences.size() != values.size())
-        throw SqlError(u"Не удалось сопоставить параметры запроса"_s);
+    sqlite3_stmt *raw = cachedStatement(values);
+    if (!raw) {
+        dropStatementCache();
+        std::vector<std::pair<int, QVariant>> probed;
+        const TranslatedSql ts = JetSql::translate(m_sql, m_copy->catalog(), [&values, &probed](int k) {
+            const QVariant v = k >= 0 && k < int(values.size()) ? values[size_t(k)] : QVariant();
+            probed.emplace_back(k, v);
+            return v;
+        });
+        if (ts.occurrences.size() != values.size())
+            throw SqlError(u"Не удалось сопоставить параметры запроса"_s);
 
-    sqlite3 *db = m_copy->handle();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, ts.sql.constData(), int(ts.sql.size()), &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        throw SqlError(prepareError(db, m_copy.get()));
+        sqlite3 *db = m_copy->handle();
+        if (sqlite3_prepare_v2(db, ts.sql.constData(), int(ts.sql.size()), &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            throw SqlError(prepareError(db, m_copy.get()));
+        }
+        const int columns = sqlite3_column_count(raw);
+        std::vector<Field> fields;
+        std::vector<bool> declared(size_t(columns), false);
+        for (int c = 0; c < columns; ++c) {
+            Field f;
+            f.name = QString::fromUtf8(sqlite3_column_name(raw, c));
+            declared[size_t(c)] = kindOfDeclType(sqlite3_column_decltype(raw, c), &f.kind);
+            fields.push_back(f);
+        }
+        m_cache.copy = m_copy;
+        m_cache.jetSql = m_sql;
+        m_cache.probed = std::move(probed);
+        m_cache.fields = std::move(fields);
+        m_cache.declared = std::move(declared);
+        m_cache.statement.reset(raw);
     }
-    Stmt s(raw);
     for (size_t k = 0; k < values.size(); ++k)
         bindValue(raw, int(k) + 1, values[k]);
 
-    const int columns = sqlite3_column_count(raw);
-    m_fields.clear();
-    std::vector<bool> declared(size_t(columns), false);
-    for (int c = 0; c < columns; ++c) {
-        Field f;
-        f.name = QString::fromUtf8(sqlite3_column_name(raw, c));
-        declared[size_t(c)] = kindOfDeclType(sqlite3_column_decltype(raw, c), &f.kind);
-        m_fields.push_back(f);
-    }
+    const int columns = int(m_cache.fields.size());
+    m_fields = m_cache.fields;
+    const std::vector<bool> &declared = m_cache.declared;
     m_columnCount = columns;
 
     clearStored();
@@ -937,10 +1035,10 @@ void Dataset::openStatementRows()
             m_kindState[size_t(c)] = 2;
     m_fetchSpentMs = 0;
     m_fetchError.clear();
-    m_fetchStmt = std::move(s);
+    m_fetchStmt = raw;
     const bool incremental = m_incrementalRows > 0;
     if (stepStatement(-1, incremental ? size_t(m_incrementalRows) : size_t(-1)))
-        m_fetchStmt.reset();
+        stopFetch();
     inferKinds(0);
     resolveLookups();
     resolveDetailField();
@@ -1344,11 +1442,17 @@ const DatasetRowStore &Dataset::tableBlock(int row, int *storeRow) const
         block->rows.clear();
         block->slot.assign(size_t(count), -1);
         sqlite3_stmt *s;
-        if (m_identityRows) {
+        // Rows of consecutive rowids (always a row fetched alone) are one range of the table:
+        // the rowid list statement would fill an IN table of BlockRows values.
+        bool consecutive = !m_identityRows;
+        for (int i = 1; consecutive && i < count; ++i)
+            consecutive = m_rowids[size_t(first + i)] == m_rowids[size_t(first)] + i;
+        if (m_identityRows || consecutive) {
+            const qint64 low = m_identityRows ? qint64(first) + 1 : m_rowids[size_t(first)];
             s = m_fetchRange.get();
             sqlite3_reset(s);
-            sqlite3_bind_int64(s, 1, qint64(first) + 1);
-            sqlite3_bind_int64(s, 2, qint64(first) + count);
+            sqlite3_bind_int64(s, 1, low);
+            sqlite3_bind_int64(s, 2, low + count - 1);
         } else {
             s = m_fetchSet.get();
             sqlite3_reset(s);
@@ -1364,6 +1468,8 @@ const DatasetRowStore &Dataset::tableBlock(int row, int *storeRow) const
             int offset = -1;
             if (m_identityRows) {
                 offset = int(rowid - 1 - first);
+            } else if (consecutive) {
+                offset = int(rowid - m_rowids[size_t(first)]);
             } else {
                 for (int i = 0; i < count; ++i)
                     if (m_rowids[size_t(first + i)] == rowid) {

@@ -19,6 +19,12 @@
 // close stops it. With a sort set, the rows are held back until all are read and then shown
 // sorted, so that the order never changes under the views.
 //
+// Statement cache: the last statement prepared for open() is kept, with its translation, across
+// close and the next open of the same text on the same working copy, and only rebound, so that a
+// statement reopened once per row of another (a detail query) is translated and prepared once.
+// It holds its working copy; it is dropped when the database moves to another copy (opened,
+// closed, destroyed) while the dataset is closed, or at the first close or open after that.
+//
 // Text of a value (asText, textAt): dates dd.MM.yyyy (with " hh:mm:ss" when the time is not
 // midnight), yes/no "True"/"False", numbers in C locale, null empty.
 
@@ -251,6 +257,10 @@ private:
     void setCurrent(int row, bool bof, bool eof);
     void releaseRows();
     void stopFetch();
+    void watchDatabase();
+    void dropStatementCache();
+    void dropStaleStatement();          // the cached statement, when its copy is not the database's
+    sqlite3_stmt *cachedStatement(const std::vector<QVariant> &values);
     // Steps the open statement for at most budgetMs (negative: to the end) or maxRows rows;
     // true when the statement is done. Throws SqlError.
     bool stepStatement(qint64 budgetMs, size_t maxRows);
@@ -317,7 +327,7 @@ private:
     void clearStored();
     std::vector<uint8_t> m_kindState;       // per column: 0 undecided, 1 integers so far, 2 decided
     int m_incrementalRows = 0;
-    Stmt m_fetchStmt;                       // the statement still being stepped
+    sqlite3_stmt *m_fetchStmt = nullptr;    // the statement still being stepped (m_cache owns it)
     int m_fetchTimer = 0;
     qint64 m_fetchSpentMs = 0;              // engine time so far, for the query time-out
     QString m_fetchError;
@@ -352,6 +362,24 @@ private:
     std::vector<QMetaObject::Connection> m_masterConnections;
 
     std::vector<Lookup> m_lookups;
+
+    // The last statement prepared by openStatementRows. `copy` is declared before `statement`
+    // so that the statement is finalized before the copy's connection can close.
+    struct StatementCache
+    {
+        std::shared_ptr<WorkingCopy> copy;
+        QString jetSql;
+        std::vector<std::pair<int, QVariant>> probed;  // values the translation looked at
+        std::vector<Field> fields;
+        std::vector<bool> declared;                    // field kind from the declared type
+        Stmt statement;
+    };
+    StatementCache m_cache;
+    std::vector<QMetaObject::Connection> m_databaseConnections;
+    std::vector<QString> m_indexedNames;    // field names m_fieldIndex and m_spellings were built for
+    // The rowid query of a table, kept while open for the master moves that run it again.
+    QByteArray m_selectSql;
+    Stmt m_selectStmt;
 
     int m_disableCount = 0;
     bool m_pendingReset = false;
