@@ -18,14 +18,14 @@ namespace {
 // Two grandparents 1, 2 with sons 3 and 4; 3 and 5 have 7 and 8, 4 and 6 have 9, 3 and 11
 // have 10. Sisters 12 and 13 (of 14, 15) are the mothers of 16 and 18. 20 and 30 have no
 // parents; 23 and 24 only parent codes above the largest code, 25 parents that are not in
-// the table (21, 22). Largest code 30.
+// the table (21, 22). 27 has only a mother, 12; 28 only a father, 16. Largest code 30.
 const Pedigree &family()
 {
     static const Pedigree p(std::vector<PedigreeLink>{
         {1, 0, 0},   {2, 0, 0},   {3, 1, 2},   {4, 1, 2},   {5, 0, 0},   {6, 0, 0},
         {7, 3, 5},   {8, 3, 5},   {9, 4, 6},   {10, 3, 11}, {11, 0, 0},  {12, 14, 15},
         {13, 14, 15}, {14, 0, 0}, {15, 0, 0},  {16, 17, 12}, {17, 0, 0}, {18, 19, 13},
-        {19, 0, 0},  {20, 0, 0},  {23, 1000001, 5000}, {24, 1000001, 31}, {25, 21, 22}, {30, 0, 0},
+        {19, 0, 0},  {20, 0, 0},  {27, 0, 12}, {28, 16, 0},  {23, 1000001, 5000}, {24, 1000001, 31}, {25, 21, 22}, {30, 0, 0},
     });
     return p;
 }
@@ -60,6 +60,11 @@ struct Case
     LcaTrace expected;
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name << " (" << c.p1 << ", " << c.p2 << ')';
+}
+
 LcaTrace found(LcaStatistics s, std::vector<qint32> ancestors, std::vector<qint32> path1 = {},
                std::vector<qint32> path2 = {})
 {
@@ -93,6 +98,9 @@ const Case cases[] = {
     {"UncleAndNiece", family, 4, 7, found({1, 2, 3, 4}, {1, 2}, {}, {3})},
     // Side 1 meets in its first climb; side 2 still examines its first entry 1.
     {"NieceAndUncle", family, 7, 4, found({2, 1, 4, 2}, {1, 2}, {3}, {})},
+    // Side 1 meets 12 (link 27, so no path 2); side 2's first entry is its missing father:
+    // not counted, and the climb ends there without reaching 12's parents.
+    {"SideTwoFirstEntryMissing", family, 28, 27, found({2, 1, 4, 1}, {12}, {16}, {})},
     {"CollapseLongWay", collapse, 1, 9, found({3, 2, 14, 4}, {8}, {6, 4, 2}, {10})},
     {"CyclicPathStops", cyclic, 1, 5, found({3, 1, 6, 2}, {4}, {3, 2}, {})},
     {"BothAbsentInRange", family, 21, 26, none({0, 0, 0, 0})},
