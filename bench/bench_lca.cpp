@@ -281,6 +281,8 @@ void BM_LiteralWalk(benchmark::State &state, Pair pair)
     state.counters["G1"] = double(trace.statistics.g1);
     state.counters["G2"] = double(trace.statistics.g2);
     state.counters["finished"] = finished ? 1 : 0;
+    if (finished)
+        state.counters["same_as_LcaWalk"] = trace == LcaWalk(*g_pedigree).run(pair.p1, pair.p2) ? 1 : 0;
     state.SetLabel(finished ? "finished" : overMemory ? "stopped at 6 GB of memory" : "did not finish in 10 min");
 }
 
