@@ -31,11 +31,13 @@ const QString SpouseSql = u"select n1.name1, n1.name2, n1.surname, n1.birth_year
                           "  AND\r\n"
                           " (((s1.Spouse_ID = :Spouse) OR (s1.own_ID = :Spouse))And(n1.Name_ID<>:Spouse))"_s;
 
-const QString ChildrenSql = u"select name1, birth_year, name_id, name2, surname, nickname,\r\n"
-                            "father_id, mother_id, sex, Birth_Year, Death_Year,Birth_Date, Death_Date,\r\n"
-                            "Birth_before_Date,Birth_before_Year, Death_before_Date,Death_before_Year\r\n"
-                            "from names01\r\n"
-                            "where (father_id = :Father) or (mother_id = :Mother)"_s;
+// Children through the father or through the mother: one indexed column each.
+const QString ChildrenColumns = u"select name1, birth_year, name_id, name2, surname, nickname,\r\n"
+                                "father_id, mother_id, sex, Birth_Year, Death_Year,Birth_Date, Death_Date,\r\n"
+                                "Birth_before_Date,Birth_before_Year, Death_before_Date,Death_before_Year\r\n"
+                                "from names01\r\n"_s;
+const QString FatherChildrenSql = ChildrenColumns + u"where father_id = :Parent"_s;
+const QString MotherChildrenSql = ChildrenColumns + u"where mother_id = :Parent"_s;
 
 // Caption and full life dates of the current row.
 QString rowText(const Dataset &row)
@@ -60,7 +62,7 @@ class Build
 public:
     explicit Build(LineoDatabase *database)
         : m_names(database), m_parents(database), m_titles(database), m_classTitles(database),
-          m_spouses(database), m_children(database)
+          m_spouses(database), m_fatherChildren(database), m_motherChildren(database)
     {
     }
 
@@ -76,7 +78,8 @@ public:
         m_titles.setMaster(&m_names, u"Name_ID"_s, u"Name_ID"_s);
         m_titles.open();
         m_spouses.setSql(SpouseSql);
-        m_children.setSql(ChildrenSql);
+        m_fatherChildren.setSql(FatherChildrenSql);
+        m_motherChildren.setSql(MotherChildrenSql);
         return true;
     }
 
@@ -124,21 +127,16 @@ public:
         for (m_spouses.first(); !m_spouses.eof(); m_spouses.next())
             out += spouseLabel + link(m_spouses.asInteger(u"Name_ID"_s), personText(m_spouses.asInteger(u"Name_ID"_s), m_spouses)) + u"</a><br>"_s + Crlf;
 
-        // The statement also matches the other parent's column against -1; a row counts only
-        // when the person is the parent it was asked for.
-        m_children.close();
-        m_children.setParam(u"Father"_s, man ? code : qint64(-1));
-        m_children.setParam(u"Mother"_s, man ? qint64(-1) : code);
-        m_children.open();
-        const QString ownColumn = man ? u"Father_ID"_s : u"Mother_ID"_s;
-        for (m_children.first(); !m_children.eof(); m_children.next()) {
-            if (m_children.asInteger(ownColumn) != code)
-                continue;
-            const qint64 child = m_children.asInteger(u"Name_ID"_s);
-            const bool son = m_children.asInteger(u"Sex"_s) == 1;
+        Dataset &children = man ? m_fatherChildren : m_motherChildren;
+        children.close();
+        children.setParam(u"Parent"_s, code);
+        children.open();
+        for (children.first(); !children.eof(); children.next()) {
+            const qint64 child = children.asInteger(u"Name_ID"_s);
+            const bool son = children.asInteger(u"Sex"_s) == 1;
             if (son)
                 sons.push_back({number, child});
-            out += (son ? u"<LI> Сын : "_s : u"<LI> Дочь: "_s) + link(child, personText(child, m_children)) + u"</a><br>"_s + Crlf;
+            out += (son ? u"<LI> Сын : "_s : u"<LI> Дочь: "_s) + link(child, personText(child, children)) + u"</a><br>"_s + Crlf;
         }
     }
 
@@ -163,7 +161,8 @@ private:
     Dataset m_titles;
     Dataset m_classTitles;
     Dataset m_spouses;
-    Dataset m_children;
+    Dataset m_fatherChildren;
+    Dataset m_motherChildren;
     QHash<qint64, QString> m_texts;   // person texts by code
 };
 
