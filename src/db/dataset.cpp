@@ -1024,7 +1024,17 @@ void Dataset::openStatementRows()
         bindValue(raw, int(k) + 1, values[k]);
 
     const int columns = int(m_cache.fields.size());
-    m_fields = m_cache.fields;
+    // Run again: the fields keep their names and only take the declared kinds back.
+    const bool sameFields = m_fields.size() >= size_t(columns)
+        && std::equal(m_cache.fields.begin(), m_cache.fields.end(), m_fields.begin(),
+                      [](const Field &a, const Field &b) { return a.name == b.name && !b.lookup; });
+    if (sameFields) {
+        m_fields.resize(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            m_fields[size_t(c)].kind = m_cache.fields[size_t(c)].kind;
+    } else {
+        m_fields = m_cache.fields;
+    }
     const std::vector<bool> &declared = m_cache.declared;
     m_columnCount = columns;
 

@@ -31,6 +31,8 @@ const QString SpouseSql = u"select n1.name1, n1.name2, n1.surname, n1.birth_year
                           "  AND\r\n"
                           " (((s1.Spouse_ID = :Spouse) OR (s1.own_ID = :Spouse))And(n1.Name_ID<>:Spouse))"_s;
 
+const QString TitlesSql = u"select Title_ID, Title_Add from Titles where Name_ID = :Person"_s;
+
 // Children through the father or through the mother: one indexed column each.
 const QString ChildrenColumns = u"select name1, birth_year, name_id, name2, surname, nickname,\r\n"
                                 "father_id, mother_id, sex, Birth_Year, Death_Year,Birth_Date, Death_Date,\r\n"
@@ -61,7 +63,7 @@ class Build
 {
 public:
     explicit Build(LineoDatabase *database)
-        : m_names(database), m_parents(database), m_titles(database), m_classTitles(database),
+        : m_names(database), m_parents(database), m_titles(database),
           m_spouses(database), m_fatherChildren(database), m_motherChildren(database)
     {
     }
@@ -72,11 +74,13 @@ public:
         if (!m_names.locate(u"Name_ID"_s, code))
             return false;
         m_parents.openTable(u"Names01"_s);
-        m_classTitles.openTable(u"ClassTitles"_s);
-        m_titles.setTable(u"Titles"_s);
-        m_titles.addLookupField(u"ClassTitul"_s, u"Title_ID"_s, &m_classTitles, u"CLASS_ID"_s, u"SHORT_VALU"_s);
-        m_titles.setMaster(&m_names, u"Name_ID"_s, u"Name_ID"_s);
-        m_titles.open();
+        // Title classes by code, the first row of a code winning.
+        Dataset classTitles(m_names.database());
+        classTitles.openTable(u"ClassTitles"_s);
+        for (classTitles.first(); !classTitles.eof(); classTitles.next())
+            if (!classTitles.isNull(u"CLASS_ID"_s) && !m_classTitles.contains(classTitles.asInteger(u"CLASS_ID"_s)))
+                m_classTitles.insert(classTitles.asInteger(u"CLASS_ID"_s), classTitles.asText(u"SHORT_VALU"_s));
+        m_titles.setSql(TitlesSql);
         m_spouses.setSql(SpouseSql);
         m_fatherChildren.setSql(FatherChildrenSql);
         m_motherChildren.setSql(MotherChildrenSql);
@@ -96,6 +100,13 @@ public:
         return *it;
     }
 
+    // The person text for a mention that is not expected to come again.
+    QString passingText(qint64 code, const Dataset &row) const
+    {
+        const auto it = m_texts.constFind(code);
+        return it != m_texts.cend() ? *it : rowText(row);
+    }
+
     // The entry lines after a person's head; `names` stands on the person. His sons join
     // `sons` under `number`.
     void details(int number, std::vector<Son> &sons, QString &out)
@@ -112,10 +123,13 @@ public:
             if (!text.isEmpty())
                 out += label + text + u"<br>"_s + Crlf;
         }
+        m_titles.close();
+        m_titles.setParam(u"Person"_s, code);
+        m_titles.open();
         if (!m_titles.isEmpty()) {
             out += u"Титулы:<br>"_s + Crlf;
             for (m_titles.first(); !m_titles.eof(); m_titles.next())
-                out += m_titles.asText(u"ClassTitul"_s) + u",  "_s + Crlf + m_titles.asText(u"Title_Add"_s) + u"<br>"_s + Crlf;
+                out += classTitle() + u",  "_s + Crlf + m_titles.asText(u"Title_Add"_s) + u"<br>"_s + Crlf;
         }
         parent(m_names.asInteger(u"Father_ID"_s), u"Отец: "_s, out);
         parent(m_names.asInteger(u"Mother_ID"_s), u"Мать: "_s, out);
@@ -136,11 +150,21 @@ public:
             const bool son = children.asInteger(u"Sex"_s) == 1;
             if (son)
                 sons.push_back({number, child});
-            out += (son ? u"<LI> Сын : "_s : u"<LI> Дочь: "_s) + link(child, personText(child, children)) + u"</a><br>"_s + Crlf;
+            // A son is named again in his own entry, a daughter is not: her text is not kept.
+            if (son)
+                out += u"<LI> Сын : "_s + link(child, personText(child, children)) + u"</a><br>"_s + Crlf;
+            else
+                out += u"<LI> Дочь: "_s + link(child, passingText(child, children)) + u"</a><br>"_s + Crlf;
         }
     }
 
 private:
+    // The class of the current title row; empty when it has none or an unknown one.
+    QString classTitle() const
+    {
+        return m_titles.isNull(u"Title_ID"_s) ? QString() : m_classTitles.value(m_titles.asInteger(u"Title_ID"_s));
+    }
+
     void parent(qint64 code, const QString &label, QString &out)
     {
         if (code <= 0) {
@@ -157,9 +181,9 @@ private:
     }
 
     Dataset m_names;
-    Dataset m_parents;   // father and mother, so that `m_names` and its titles stay on the person
+    Dataset m_parents;   // father and mother, so that `m_names` stays on the person
     Dataset m_titles;
-    Dataset m_classTitles;
+    QHash<qint64, QString> m_classTitles;   // SHORT_VALU by CLASS_ID
     Dataset m_spouses;
     Dataset m_fatherChildren;
     Dataset m_motherChildren;
