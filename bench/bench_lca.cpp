@@ -32,15 +32,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+std::unique_ptr<Pedigree> g_pedigree;
+
 struct Pair
 {
     const char *name;
     qint32 p1 = 0;
     qint32 p2 = 0;
     qint64 meeting = -1;   // generations from p1 plus from p2 to their nearest common ancestor; -1: none
+    const Pedigree *pedigree = nullptr;   // the three copies, or null for the file's
+
+    const Pedigree &links() const { return pedigree ? *pedigree : *g_pedigree; }
 };
 
-std::unique_ptr<Pedigree> g_pedigree;
+// The file's persons three times, each further copy with codes (and parents) raised by the
+// largest code; in the second copy one founder is given the same founder of the first copy as
+// father. Persons of the first and third copies are unrelated, of the first and second related
+// only at the top of their ancestries: both climbs go the whole depth, the worst case of a walk.
+std::unique_ptr<Pedigree> g_copies;
 double g_loadSeconds = 0;
 
 // Generations of each person's deepest line of ancestry (0: no parents); cyclic data reads as 0
@@ -182,6 +191,34 @@ std::vector<Pair> choosePairs(const Pedigree &pedigree)
             pairs.push_back({"deep_vs_parentless", sample[0], c, -1});
             break;
         }
+    // sample[0] against sample[1] of the third copy is unrelated; against its own second copy
+    // it meets at the joined founder.
+    const qint32 offset = pedigree.largestCode();
+    const qint32 top = maleLineTop(pedigree, sample[0]);
+    std::vector<PedigreeLink> links;
+    links.reserve(size_t(pedigree.size()) * 3);
+    for (int copy = 0; copy < 3; ++copy)
+        for (qint32 c = 1; c <= offset; ++c) {
+            if (!pedigree.contains(c))
+                continue;
+            const qint32 shift = copy * offset;
+            const qint32 f = pedigree.father(c), m = pedigree.mother(c);
+            PedigreeLink l{c + shift, f > 0 ? f + shift : 0, m > 0 ? m + shift : 0};
+            if (copy == 1 && c == top)
+                l.father = top;
+            links.push_back(l);
+        }
+    g_copies = std::make_unique<Pedigree>(links);
+    std::vector<int> seenTwice(size_t(g_copies->largestCode()) + 1, 0);
+    const auto first = ancestorsOf(*g_copies, sample[0], seenTwice);
+    const Pair acrossUnrelated{"copies_unrelated", sample[0], sample[1] + 2 * offset,
+                               meetingDistance(first, ancestorsOf(*g_copies, sample[1] + 2 * offset, seenTwice)),
+                               g_copies.get()};
+    const Pair acrossAtTop{"copies_related_at_top", sample[0], sample[0] + offset,
+                           meetingDistance(first, ancestorsOf(*g_copies, sample[0] + offset, seenTwice)),
+                           g_copies.get()};
+    pairs.push_back(acrossUnrelated);
+    pairs.push_back(acrossAtTop);
     if (unrelated.p1 == 0)
         std::fprintf(stderr, "no unrelated pair among the sampled deepest persons (their male lines come from "
                              "%zu founders); the least related pair is related_far\n", tops.size());
@@ -221,7 +258,7 @@ void BM_PedigreeLoad(benchmark::State &state)
 
 void BM_LcaWalk(benchmark::State &state, Pair pair)
 {
-    LcaWalk walk(*g_pedigree);
+    LcaWalk walk(pair.links());
     LcaTrace trace;
     for (auto _ : state) {
         trace = walk.run(pair.p1, pair.p2);
@@ -231,7 +268,7 @@ void BM_LcaWalk(benchmark::State &state, Pair pair)
     state.counters["G1"] = double(trace.statistics.g1);
     state.counters["G2"] = double(trace.statistics.g2);
     state.counters["ancestors"] = double(trace.ancestors.size());
-    state.counters["distinct_pairs"] = double(distinctGenerationPairs(*g_pedigree, pair.p1, pair.p2));
+    state.counters["distinct_pairs"] = double(distinctGenerationPairs(pair.links(), pair.p1, pair.p2));
     state.SetLabel(trace.outcome == LcaOutcome::Found ? "found" : trace.outcome == LcaOutcome::None ? "none" : "stopped");
 }
 
@@ -239,7 +276,7 @@ void BM_DistinctPairsPass(benchmark::State &state, Pair pair)
 {
     qint64 visited = 0;
     for (auto _ : state) {
-        visited = distinctGenerationPairs(*g_pedigree, pair.p1, pair.p2);
+        visited = distinctGenerationPairs(pair.links(), pair.p1, pair.p2);
         benchmark::DoNotOptimize(visited);
     }
     state.counters["distinct_pairs"] = double(visited);
@@ -269,7 +306,7 @@ void BM_LiteralWalk(benchmark::State &state, Pair pair)
     for (auto _ : state) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
         qint64 entries = 0;
-        trace = test::literalLcaWalk(*g_pedigree, pair.p1, pair.p2, [&] {
+        trace = test::literalLcaWalk(pair.links(), pair.p1, pair.p2, [&] {
             if ((++entries & 0xFFFF) != 0)
                 return false;
             overMemory = residentBytes() > MemoryCap;
@@ -282,7 +319,7 @@ void BM_LiteralWalk(benchmark::State &state, Pair pair)
     state.counters["G2"] = double(trace.statistics.g2);
     state.counters["finished"] = finished ? 1 : 0;
     if (finished)
-        state.counters["same_as_LcaWalk"] = trace == LcaWalk(*g_pedigree).run(pair.p1, pair.p2) ? 1 : 0;
+        state.counters["same_as_LcaWalk"] = trace == LcaWalk(pair.links()).run(pair.p1, pair.p2) ? 1 : 0;
     state.SetLabel(finished ? "finished" : overMemory ? "stopped at 6 GB of memory" : "did not finish in 10 min");
 }
 
