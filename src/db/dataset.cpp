@@ -445,6 +445,7 @@ void Dataset::setSql(const QString &jetSql)
     m_sql = jetSql;
     clearParams();
     m_occurrences.clear();
+    m_occurrenceKeys.clear();
     m_occurrencesKnown = false;
 }
 
@@ -481,6 +482,10 @@ int Dataset::paramOccurrenceCount() const
         return 0;
     if (!m_occurrencesKnown) {
         m_occurrences = JetSql::parameterOccurrences(m_sql);
+        // Folded once: a statement run once per row of another binds its parameters as often.
+        m_occurrenceKeys.clear();
+        for (const QString &o : m_occurrences)
+            m_occurrenceKeys.push_back(identifierKey(o));
         m_occurrencesKnown = true;
     }
     return int(m_occurrences.size());
@@ -490,8 +495,7 @@ void Dataset::setParam(const QString &name, const QVariant &value)
 {
     paramOccurrenceCount();
     const QString key = identifierKey(name.startsWith(u':') ? name.mid(1) : name);
-    const bool known = std::any_of(m_occurrences.begin(), m_occurrences.end(),
-                                   [&](const QString &o) { return identifierKey(o) == key; });
+    const bool known = std::find(m_occurrenceKeys.begin(), m_occurrenceKeys.end(), key) != m_occurrenceKeys.end();
     if (!known)
         throw SqlError(u"Параметр не найден: %1"_s.arg(name));
     m_namedParams[key] = Binding{++m_bindSerial, value};
@@ -505,8 +509,9 @@ void Dataset::setParam(int occurrence, const QVariant &value)
     m_positionParams[occurrence] = Binding{++m_bindSerial, value};
 }
 
-std::vector<QVariant> Dataset::paramValues(const std::vector<QString> &occurrences) const
+std::vector<QVariant> Dataset::paramValues() const
 {
+    const std::vector<QString> &occurrences = m_occurrences;
     std::vector<QVariant> values;
     values.reserve(occurrences.size());
     for (size_t k = 0; k < occurrences.size(); ++k) {
@@ -514,7 +519,7 @@ std::vector<QVariant> Dataset::paramValues(const std::vector<QString> &occurrenc
         const auto pos = m_positionParams.find(int(k) + 1);
         if (pos != m_positionParams.end())
             best = &pos->second;
-        const auto named = m_namedParams.find(identifierKey(occurrences[k]));
+        const auto named = m_namedParams.find(m_occurrenceKeys[k]);
         if (named != m_namedParams.end() && (!best || named->second.serial > best->serial))
             best = &named->second;
         if (!best)
@@ -986,7 +991,7 @@ void Dataset::openStatementRows()
     // The occurrences are named first, so that the translation sees the bound values (a
     // prefix LIKE on a parameter then uses the fold index).
     paramOccurrenceCount();
-    const std::vector<QVariant> values = paramValues(m_occurrences);
+    const std::vector<QVariant> values = paramValues();
     sqlite3_stmt *raw = cachedStatement(values);
     if (!raw) {
         dropStatementCache();

@@ -276,7 +276,7 @@ private:
     qint64 rowidAt(int row) const;
     static QVariant typed(const QVariant &raw, FieldKind kind);
     static QVariant lookupValue(const Lookup &lookup, const QVariant &raw);
-    std::vector<QVariant> paramValues(const std::vector<QString> &occurrences) const;
+    std::vector<QVariant> paramValues() const;   // of m_occurrences, in order
 
     QPointer<LineoDatabase> m_database;
     std::shared_ptr<WorkingCopy> m_copy;   // kept while open, so a re-open of the database does not disturb us
@@ -293,6 +293,7 @@ private:
     std::map<int, Binding> m_positionParams;    // by occurrence from 1
     quint64 m_bindSerial = 0;
     mutable std::vector<QString> m_occurrences; // of the current statement
+    mutable std::vector<QString> m_occurrenceKeys; // identifierKey of each
     mutable bool m_occurrencesKnown = false;
 
     bool m_open = false;
