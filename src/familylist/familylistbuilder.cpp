@@ -33,13 +33,11 @@ const QString SpouseSql = u"select n1.name1, n1.name2, n1.surname, n1.birth_year
 
 const QString TitlesSql = u"select Title_ID, Title_Add from Titles where Name_ID = :Person"_s;
 
-// Children through the father or through the mother: one indexed column each.
-const QString ChildrenColumns = u"select name1, birth_year, name_id, name2, surname, nickname,\r\n"
-                                "father_id, mother_id, sex, Birth_Year, Death_Year,Birth_Date, Death_Date,\r\n"
-                                "Birth_before_Date,Birth_before_Year, Death_before_Date,Death_before_Year\r\n"
-                                "from names01\r\n"_s;
-const QString FatherChildrenSql = ChildrenColumns + u"where father_id = :Parent"_s;
-const QString MotherChildrenSql = ChildrenColumns + u"where mother_id = :Parent"_s;
+const QString ChildrenSql = u"select name1, birth_year, name_id, name2, surname, nickname,\r\n"
+                            "father_id, mother_id, sex, Birth_Year, Death_Year,Birth_Date, Death_Date,\r\n"
+                            "Birth_before_Date,Birth_before_Year, Death_before_Date,Death_before_Year\r\n"
+                            "from names01\r\n"
+                            "where (father_id = :Father) or (mother_id = :Mother)"_s;
 
 // Caption and full life dates of the current row.
 QString rowText(const Dataset &row)
@@ -64,7 +62,7 @@ class Build
 public:
     explicit Build(LineoDatabase *database)
         : m_names(database), m_parents(database), m_titles(database),
-          m_spouses(database), m_fatherChildren(database), m_motherChildren(database)
+          m_spouses(database), m_children(database)
     {
     }
 
@@ -82,8 +80,7 @@ public:
                 m_classTitles.insert(classTitles.asInteger(u"CLASS_ID"_s), classTitles.asText(u"SHORT_VALU"_s));
         m_titles.setSql(TitlesSql);
         m_spouses.setSql(SpouseSql);
-        m_fatherChildren.setSql(FatherChildrenSql);
-        m_motherChildren.setSql(MotherChildrenSql);
+        m_children.setSql(ChildrenSql);
         return true;
     }
 
@@ -141,11 +138,17 @@ public:
         for (m_spouses.first(); !m_spouses.eof(); m_spouses.next())
             out += spouseLabel + link(m_spouses.asInteger(u"Name_ID"_s), personText(m_spouses.asInteger(u"Name_ID"_s), m_spouses)) + u"</a><br>"_s + Crlf;
 
-        Dataset &children = man ? m_fatherChildren : m_motherChildren;
+        // The statement also matches the other parent's column against -1; a row counts only
+        // when the person is the parent it was asked for.
+        Dataset &children = m_children;
         children.close();
-        children.setParam(u"Parent"_s, code);
+        children.setParam(u"Father"_s, man ? code : qint64(-1));
+        children.setParam(u"Mother"_s, man ? qint64(-1) : code);
         children.open();
+        const QString ownColumn = man ? u"Father_ID"_s : u"Mother_ID"_s;
         for (children.first(); !children.eof(); children.next()) {
+            if (children.asInteger(ownColumn) != code)
+                continue;
             const qint64 child = children.asInteger(u"Name_ID"_s);
             const bool son = children.asInteger(u"Sex"_s) == 1;
             if (son)
@@ -185,8 +188,7 @@ private:
     Dataset m_titles;
     QHash<qint64, QString> m_classTitles;   // SHORT_VALU by CLASS_ID
     Dataset m_spouses;
-    Dataset m_fatherChildren;
-    Dataset m_motherChildren;
+    Dataset m_children;
     QHash<qint64, QString> m_texts;   // person texts by code
 };
 
