@@ -189,7 +189,7 @@ void Walk::start()
     m_marks.assign(n, 0);
     m_links.assign(n, 0);
     for (int s = 0; s < 2; ++s)
-        if (m_side[s].person <= m_pedigree.largestCode())
+        if (m_side[s].person > 0 && m_side[s].person <= m_pedigree.largestCode())
             mark(m_side[s].person) = quint8(s + 1);
     startSide(0);
     startSide(1);

@@ -42,7 +42,7 @@ public:
     // Ends the running walk before its next entry with the outcome Stopped. Any thread.
     void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
 
-    // The walk for person codes p1 and p2 (the caller checks that both are greater than 0).
+    // The walk for person codes p1 and p2 (a code of 0 or less is a person not in the table).
     // A stop requested before the call or during it ends this run; the request is cleared
     // when the run ends.
     LcaTrace run(qint32 p1, qint32 p2);

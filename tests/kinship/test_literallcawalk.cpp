@@ -105,6 +105,8 @@ const Case cases[] = {
     {"CyclicPathStops", cyclic, 1, 5, found({3, 1, 6, 2}, {4}, {3, 2}, {})},
     {"BothAbsentInRange", family, 21, 26, none({0, 0, 0, 0})},
     {"BothAbsentAboveLargest", family, 40, 1000001, none({0, 0, 0, 0})},
+    // Codes of 0 or less are no persons; they must not index the per-code tables.
+    {"CodesNotAboveZero", family, -3, 0, none({0, 0, 0, 0})},
     {"SecondAbsent", family, 7, 26, none({2, 0, 7, 0})},
     // Parents above the largest code read as none: both first frontiers are [0, 0].
     {"ParentsAboveLargest", family, 23, 24, none({1, 1, 1, 1})},
