@@ -112,7 +112,6 @@ private:
     // Short_Value of the Dynasty row of the current person's Dinasty; nothing when none.
     std::optional<QString> dynastyOf(const Dataset &person);
 
-
     LineoDatabase *m_database;
     std::shared_ptr<WorkingCopy> m_pedigreeCopy;   // the copy m_pedigree was read from
     std::unique_ptr<Pedigree> m_pedigree;

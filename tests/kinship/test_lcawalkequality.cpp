@@ -18,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <thread>
 
 using namespace lineo;
 using namespace lineo::test;
@@ -183,28 +186,46 @@ TEST(LcaWalkEquality, GeneratedPedigrees)
     EXPECT_LT(tally.met, tally.compared);
 }
 
-TEST(LcaWalkEquality, RoyalPedigree)
+// The royal pedigree of the shared data, imported through our GEDCOM importer; null when the
+// shared file is missing.
+std::unique_ptr<Pedigree> royalPedigree()
 {
     const QString source = QDir(sharedDataDir()).filePath(u"royal92.ged"_s);
     if (!QFileInfo::exists(source))
-        GTEST_SKIP() << "no " << source.toStdString();
+        return nullptr;
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(dir.isValid());
     const QString mdb = dir.filePath(u"royal92.mdb"_s);
     gedcom::GedcomImporter importer;
-    ASSERT_EQ(importer.importFile(source, mdb), gedcom::GedcomImporter::Status::Ok)
+    EXPECT_EQ(importer.importFile(source, mdb), gedcom::GedcomImporter::Status::Ok)
         << importer.errorMessage().toStdString();
     LineoDatabase db;
     db.setFileName(mdb);
     QString error;
-    ASSERT_TRUE(db.open(&error)) << error.toStdString();
-    const Pedigree pedigree = Pedigree::load(*db.workingCopy());
-    ASSERT_GT(pedigree.size(), 1000);
+    EXPECT_TRUE(db.open(&error)) << error.toStdString();
+    if (!db.isOpen())
+        return nullptr;
+    return std::make_unique<Pedigree>(Pedigree::load(*db.workingCopy()));
+}
 
+std::vector<qint32> codesOf(const Pedigree &pedigree)
+{
     std::vector<qint32> codes;
     for (qint32 c = 1; c <= pedigree.largestCode(); ++c)
         if (pedigree.contains(c))
             codes.push_back(c);
+    return codes;
+}
+
+TEST(LcaWalkEquality, RoyalPedigree)
+{
+    const std::unique_ptr<Pedigree> royal = royalPedigree();
+    if (!royal)
+        GTEST_SKIP() << "no royal92.ged in the shared data";
+    const Pedigree &pedigree = *royal;
+    ASSERT_GT(pedigree.size(), 1000);
+
+    const std::vector<qint32> codes = codesOf(pedigree);
     std::mt19937 rng(92);
     auto any = [&] { return codes[std::uniform_int_distribution<size_t>(0, codes.size() - 1)(rng)]; };
     LcaWalk walk(pedigree);
@@ -224,6 +245,42 @@ TEST(LcaWalkEquality, RoyalPedigree)
     EXPECT_EQ(tally.differing, 0);
     EXPECT_GT(tally.compared, 2000);
     EXPECT_GT(tally.met, 0);
+}
+
+// Every ordered pair of the royal pedigree (about nine million), on all cores; too long for
+// every test run, so only with LINEO_LCA_EVERY_PAIR=1.
+TEST(LcaWalkEquality, RoyalPedigreeEveryPair)
+{
+    if (qEnvironmentVariable("LINEO_LCA_EVERY_PAIR") != u"1"_s)
+        GTEST_SKIP() << "set LINEO_LCA_EVERY_PAIR=1 to compare every pair";
+    const std::unique_ptr<Pedigree> royal = royalPedigree();
+    if (!royal)
+        GTEST_SKIP() << "no royal92.ged in the shared data";
+    const std::vector<qint32> codes = codesOf(*royal);
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<Tally> tallies(workers);
+    std::atomic<size_t> nextFirst{0};
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w)
+        threads.emplace_back([&, w] {
+            LcaWalk walk(*royal);
+            for (size_t i; (i = nextFirst++) < codes.size();)
+                for (const qint32 second : codes)
+                    compare(*royal, walk, codes[i], second, tallies[w], 0, "royal92");
+        });
+    for (std::thread &t : threads)
+        t.join();
+    Tally all;
+    for (const Tally &t : tallies) {
+        all.compared += t.compared;
+        all.met += t.met;
+        all.differing += t.differing;
+        all.largestCount = std::max(all.largestCount, t.largestCount);
+    }
+    std::cout << "royal92, every pair: " << all.compared << " pairs compared, " << all.met << " met, at most "
+              << all.largestCount << " persons examined in a run\n";
+    EXPECT_EQ(all.differing, 0);
+    EXPECT_EQ(all.compared, int(codes.size() * codes.size()));
 }
 
 } // namespace
