@@ -14,7 +14,8 @@
 // - a person not in Names01 has no parents: that side is exhausted after its first climb;
 // - a frontier entry of 0 (a missing parent of the person) is not counted and has no parents;
 // - the climb in which the meeting happens ends after that entry and still counts as a
-//   generation climbed;
+//   generation climbed; the meeting is tested after every entry, also after a 0 or an
+//   absent one, so after the meeting the other side examines exactly its first entry;
 // - a line of descent stops where it would visit a person twice, and a side stops climbing
 //   once it has climbed more generations than it has reached persons: both can only happen
 //   when someone is recorded as their own ancestor.
