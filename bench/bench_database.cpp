@@ -5,10 +5,10 @@
 // The first open runs in a fresh child process, once per iteration, so that each one starts with
 // an empty cache and its peak memory (ru_maxrss) is its own. The file is written once into
 // $LINEO_BENCH_DIR (default: the system's temporary folder) and kept for later runs.
-#include "db/jetsql.h"
-#include "db/workingcopy.h"
-#include "db/workingcopybuilder.h"
-#include "persongenerator.h"
+#include "db/sql/jetsql.h"
+#include "db/workingcopy/workingcopy.h"
+#include "db/workingcopy/workingcopybuilder.h"
+#include "gen/persongenerator.h"
 
 #include <QDir>
 #include <QElapsedTimer>

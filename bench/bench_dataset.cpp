@@ -5,9 +5,9 @@
 // The database is written once into $LINEO_BENCH_DIR (default /tmp/lineo-bench-dataset) and
 // reused; its working copy is cached there too.
 
-#include "db/dataset.h"
-#include "db/lineodatabase.h"
-#include "db/schema.h"
+#include "db/dataset/dataset.h"
+#include "db/connection/lineodatabase.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <benchmark/benchmark.h>
 

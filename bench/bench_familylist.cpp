@@ -1,11 +1,10 @@
-// links: lineo_familylist
 // The family list of a house of 20 generations with 50,000 listed men, each with a wife, a
 // daughter and a title, and every tenth man a founder's brother whose founder line is
 // dropped. The house is written once into $LINEO_BENCH_DIR by our own writer.
 #include "familylist/familylistbuilder.h"
 
-#include "db/lineodatabase.h"
-#include "db/schema.h"
+#include "db/connection/lineodatabase.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include "benchpersons.h"
 

@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // Importing royal92.ged (3010 persons, 1422 families): reading, mapping and writing the file,
 // and reading alone.
 #include "gedcom/gedcomimporter.h"

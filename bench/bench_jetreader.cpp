@@ -1,6 +1,6 @@
 // Scanning a person table of 1,000,000 rows with our Jet reader, plain and with encoded pages.
 #include "db/jet/jetreader.h"
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // Cost of the Jet dialect: translation runs on every dataset open, and the JET collation and
 // jet_like run for every compared row.
 
-#include "db/jetsql.h"
-#include "db/sqlfunctions.h"
+#include "db/sql/jetsql.h"
+#include "db/sql/sqlfunctions.h"
 
 #include <benchmark/benchmark.h>
 

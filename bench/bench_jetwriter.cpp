@@ -1,6 +1,6 @@
 // Writing a person table of 1,000,000 rows: through the writer's value rows, and through the
 // builder's column-name maps that test fixtures and the sample build use.
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QDate>
 #include <QFile>

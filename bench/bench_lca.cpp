@@ -1,4 +1,3 @@
-// links: lineo_kinship
 // The common-ancestor walk on the shared generated file of 1,000,000 persons (pedigree
 // collapse through cousin marriages). The pairs are persons with the deepest ancestries:
 // related pairs sharing an ancestor near and far up, and an unrelated pair when the file has
@@ -9,8 +8,8 @@
 #include "kinship/literallcawalk.h"
 #include "kinship/pedigree.h"
 
-#include "db/lineodatabase.h"
-#include "db/workingcopy.h"
+#include "db/connection/lineodatabase.h"
+#include "db/workingcopy/workingcopy.h"
 
 #include "benchpersons.h"
 

@@ -1,4 +1,3 @@
-// links: lineo_search_ui
 // The search window on the person database at full size (1,000,000 persons written by the
 // generator of lineo-cli synth, shared with the other benchmarks in $LINEO_BENCH_DIR): a
 // surname-prefix search until its rows are in the grid's model, "show all" until its first
@@ -6,11 +5,11 @@
 // next row until its preview picture is decoded. The window runs on the offscreen platform.
 #include "search/ui/searchwindow.h"
 
-#include "app/shell/datagrid.h"
-#include "app/shell/mainoperations.h"
-#include "db/lineodatabase.h"
+#include "shell/datagrid.h"
+#include "shell/mainoperations.h"
+#include "db/connection/lineodatabase.h"
 #include "db/picture/imgdb.h"
-#include "persongenerator.h"
+#include "gen/persongenerator.h"
 
 #include <QApplication>
 #include <QDir>

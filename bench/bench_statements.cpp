@@ -5,11 +5,11 @@
 //
 // The file is shared with bench_database ($LINEO_BENCH_DIR, default the system's temporary
 // folder + /lineo-bench); its working copy is cached in a folder of this benchmark's own there.
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/workingcopy.h"
-#include "persongenerator.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/workingcopy/workingcopy.h"
+#include "gen/persongenerator.h"
 #include "support/statementtexts.h"
 
 #include <QDir>

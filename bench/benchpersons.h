@@ -3,7 +3,7 @@
 // generator of lineo-cli synth into $LINEO_BENCH_DIR (default: a folder in the temp folder).
 // The file name carries the generator's version, so a changed generator writes a new file.
 
-#include "persongenerator.h"
+#include "gen/persongenerator.h"
 
 #include <QDir>
 #include <QFile>

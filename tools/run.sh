@@ -4,7 +4,9 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/tools/setup.sh"
 cmake -S "$here" -B "$here/build" -G Ninja
-cmake --build "$here/build" --parallel "$(nproc)"
+# Only what the program needs; the test command builds the rest.
+cmake --build "$here/build" --parallel "$(nproc)" \
+  --target Lineo2 lineo-cli lineo_sample_db lineo_manual lineo_placeholders
 # The database is opened by its bare name, so the program runs from its own folder.
 cd "$here/build/program"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,6 +1,6 @@
 #include "personnote.h"
 
-#include "db/dataset.h"
+#include "db/dataset/dataset.h"
 
 using namespace Qt::StringLiterals;
 

@@ -2,7 +2,7 @@
 // The note of a person: the rich text in Names_AddInfo.Add_Info of the first row with the
 // person's code.
 
-#include "db/lineodatabase.h"
+#include "db/connection/lineodatabase.h"
 
 #include <QByteArray>
 #include <QString>

@@ -2,7 +2,7 @@
 // The pictures of one person as the card lists them: the rows of Fotos whose Name_id is
 // the person's code, the largest Place first (rows of equal Place in stored order).
 
-#include "db/dataset.h"
+#include "db/dataset/dataset.h"
 
 namespace lineo {
 

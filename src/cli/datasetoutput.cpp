@@ -2,9 +2,9 @@
 
 #include "cliio.h"
 
-#include "db/dataset.h"
-#include "db/deploymentsettings.h"
-#include "db/lineodatabase.h"
+#include "db/dataset/dataset.h"
+#include "db/connection/deploymentsettings.h"
+#include "db/connection/lineodatabase.h"
 
 #include <QDateTime>
 #include <QJsonArray>

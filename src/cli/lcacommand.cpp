@@ -3,8 +3,8 @@
 #include "cliio.h"
 #include "datasetoutput.h"
 
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
 #include "kinship/commonancestorsearch.h"
 
 #include <QJsonArray>

@@ -25,12 +25,12 @@
 #include "searchcommand.h"
 #include "synthcommand.h"
 
-#include "db/dataset.h"
-#include "db/datetext.h"
-#include "db/deploymentsettings.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/workingcopy.h"
+#include "db/dataset/dataset.h"
+#include "db/dates/datetext.h"
+#include "db/connection/deploymentsettings.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/workingcopy/workingcopy.h"
 
 #include <QGuiApplication>
 #include <memory>

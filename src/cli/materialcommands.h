@@ -1,7 +1,7 @@
 #pragma once
 // lineo-cli picture and note: a person's stored pictures and note.
 
-#include "db/lineodatabase.h"
+#include "db/connection/lineodatabase.h"
 
 namespace lineo::cli {
 

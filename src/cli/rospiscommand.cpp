@@ -3,10 +3,10 @@
 #include "cliio.h"
 #include "datasetoutput.h"
 
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/personcaption.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/person/personcaption.h"
 #include "familylist/familylistbuilder.h"
 
 #include <optional>

@@ -3,11 +3,11 @@
 #include "cliio.h"
 #include "datasetoutput.h"
 
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/programfolder.h"
-#include "db/settings.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/connection/programfolder.h"
+#include "db/connection/settings.h"
 #include "search/searchstatement.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 
 #include "cliio.h"
 
-#include "persongenerator.h"
+#include "gen/persongenerator.h"
 
 #include <QElapsedTimer>
 

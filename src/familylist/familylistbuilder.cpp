@@ -1,9 +1,9 @@
 #include "familylistbuilder.h"
 
-#include "db/dataset.h"
-#include "db/lifedates.h"
-#include "db/lineodatabase.h"
-#include "db/personcaption.h"
+#include "db/dataset/dataset.h"
+#include "db/person/lifedates.h"
+#include "db/connection/lineodatabase.h"
+#include "db/person/personcaption.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "datewriter.h"
 
-#include "db/juliancalendar.h"
+#include "db/dates/juliancalendar.h"
 
 #include <limits>
 

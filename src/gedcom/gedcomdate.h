@@ -6,7 +6,7 @@
 // months, a day the calendar lacks, a range whose end precedes its start) is unreadable:
 // nothing is guessed.
 
-#include "db/juliancalendar.h"
+#include "db/dates/juliancalendar.h"
 
 #include <QString>
 #include <QStringView>

@@ -9,7 +9,7 @@
 #include "titlekinds.h"
 
 #include "db/richtext/rtfwriter.h"
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QFile>
 #include <QFileInfo>

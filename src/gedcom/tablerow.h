@@ -5,7 +5,7 @@
 #include "gedcomimportreport.h"
 
 #include "db/jet/jetformat.h"
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QDate>
 #include <QString>

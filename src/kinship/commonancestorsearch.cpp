@@ -3,11 +3,11 @@
 #include "lcawalk.h"
 #include "pedigree.h"
 
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lifedates.h"
-#include "db/lineodatabase.h"
-#include "db/personcaption.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/person/lifedates.h"
+#include "db/connection/lineodatabase.h"
+#include "db/person/personcaption.h"
 
 #include <QElapsedTimer>
 

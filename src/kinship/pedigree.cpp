@@ -1,7 +1,7 @@
 #include "pedigree.h"
 
-#include "db/jetsql.h"
-#include "db/workingcopy.h"
+#include "db/sql/jetsql.h"
+#include "db/workingcopy/workingcopy.h"
 
 #include <sqlite3.h>
 

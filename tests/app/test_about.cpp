@@ -1,12 +1,11 @@
-// links: lineo_app_ui Qt6::Test
 // The about window: the version rule, the person count and the update date read anew at
 // every showing, the addresses from the product's settings and their links.
 #include "test_mainwindow_support.h"
 
 #include "app/ui/aboutdialog.h"
 #include "app/ui/productinfo.h"
-#include "db/dataset.h"
-#include "db/lineodatabase.h"
+#include "db/dataset/dataset.h"
+#include "db/connection/lineodatabase.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,18 +1,17 @@
-// links: lineo_app_ui Qt6::Test
 // The main window as a reader drives it: the caption rule, the window commands, the menu
 // and tool bar, the task bar, lineo.ini at close, the database at activation, help.
 #include "test_mainwindow_support.h"
 
-#include "app/appstate.h"
-#include "app/shell/helpviewer.h"
+#include "shell/appstate.h"
+#include "shell/helpviewer.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/mdiworkspace.h"
 #include "app/ui/taskbar.h"
 #include "app/ui/windowfactory.h"
 #include "app/ui/windowregistry.h"
-#include "db/dataset.h"
-#include "db/lineodatabase.h"
-#include "db/settings.h"
+#include "db/dataset/dataset.h"
+#include "db/connection/lineodatabase.h"
+#include "db/connection/settings.h"
 
 #include <QAction>
 #include <QDir>
@@ -309,16 +308,12 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
     EXPECT_EQ(window().CreateRospis(u"Роспись"_s), nullptr);
     EXPECT_TRUE(window().childWindows().isEmpty());
 
-    // The search is there exactly when the search window is.
-    const bool search = WindowFactory::hasSearchWindow();
-    EXPECT_EQ(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled(), search);
-    EXPECT_EQ(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled(), search);
+    EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
+    EXPECT_TRUE(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled());
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)
 {
-    if (!WindowFactory::hasSearchWindow())
-        GTEST_SKIP() << "no search window in this build";
     showWindow();
     QTest::mouseClick(window().findChild<QToolButton *>(u"tlbHSearch"_s), Qt::LeftButton);
     window().findChild<QAction *>(u"SearchItem"_s)->trigger();

@@ -3,7 +3,7 @@
 // platform with the user's configuration folder replaced by a temporary one, a closer of
 // the modal boxes the windows show, and a small person database written by our writer.
 
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QApplication>
 #include <QDialog>

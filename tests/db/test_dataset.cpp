@@ -1,9 +1,9 @@
 // Dataset operations over the family fixture (test_statements_fixture.h).
 #include "test_statements_fixture.h"
 
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
 
 #include <QDir>
 #include <QTemporaryDir>

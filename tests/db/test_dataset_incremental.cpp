@@ -1,11 +1,10 @@
-// links: lineo_db Qt6::Test
 // Incremental fetch of statement rows: the first rows at open, the rest from the event loop,
 // compared with a plain open of the same statement; the operations that need the whole result
 // during a fetch, close and a re-open of the database meanwhile, and the model's row inserts.
-#include "db/dataset.h"
-#include "db/datasetmodel.h"
-#include "db/lineodatabase.h"
-#include "db/schema.h"
+#include "db/dataset/dataset.h"
+#include "db/dataset/datasetmodel.h"
+#include "db/connection/lineodatabase.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,9 @@
-// links: lineo_db Qt6::Test
 // The table model over a dataset, watched by QAbstractItemModelTester.
 #include "test_statements_fixture.h"
 
-#include "db/dataset.h"
-#include "db/datasetmodel.h"
-#include "db/lineodatabase.h"
+#include "db/dataset/dataset.h"
+#include "db/dataset/datasetmodel.h"
+#include "db/connection/lineodatabase.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // A statement dataset reopened with the same text keeps its prepared statement, and only
 // then: new values, a new text, a prepare that failed, another working copy of the database.
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/schema.h"
-#include "db/workingcopy.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/jetwriter/lineofilebuilder.h"
+#include "db/workingcopy/workingcopy.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,3 @@
-// links: lineo_jetformat
 #include "db/jet/jetformat.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,3 @@
-// links: lineo_jetreader
 #include "db/jet/jetreader.h"
 #include "support/oracle.h"
 

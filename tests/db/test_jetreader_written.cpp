@@ -1,8 +1,7 @@
-// links: lineo_jetreader lineo_jetwriter
 // The reader on files our writer makes: long values around every storage boundary, date
 // extremes, NULL against empty, moved rows as Access marks them, and inputs the fuzzer found.
 #include "db/jet/jetreader.h"
-#include "db/jet/jetwriter.h"
+#include "db/jetwriter/jetwriter.h"
 #include "support/oracle.h"
 
 #include <QFile>

@@ -1,8 +1,7 @@
-// links: lineo_sql
 // The Jet dialect over an SQLite copy laid out as the working copy lays out a person database.
 
-#include "db/jetsql.h"
-#include "db/sqlfunctions.h"
+#include "db/sql/jetsql.h"
+#include "db/sql/sqlfunctions.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

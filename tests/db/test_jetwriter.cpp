@@ -1,7 +1,6 @@
-// links: lineo_jetwriter lineo_jetreader
 #include "db/jet/jetreader.h"
-#include "db/jet/jetwriter.h"
-#include "db/schema.h"
+#include "db/jetwriter/jetwriter.h"
+#include "db/jetwriter/lineofilebuilder.h"
 #include "support/oracle.h"
 
 #include <QDate>

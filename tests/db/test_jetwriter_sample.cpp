@@ -1,8 +1,7 @@
-// links: lineo_jetwriter lineo_jetreader
 // The shipped Lineo.mdb that the build makes from data/ keeps the conventions the program's
 // queries rely on, reads the same in an independent reader, and holds the whole reference.
 #include "db/jet/jetreader.h"
-#include "db/schema.h"
+#include "db/schema/schema.h"
 #include "support/oracle.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // Julian and Gregorian labels of one day, and how a label is stored as a date.
-#include "db/juliancalendar.h"
+#include "db/dates/juliancalendar.h"
 
 #include <gtest/gtest.h>
 

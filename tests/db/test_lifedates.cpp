@@ -1,10 +1,10 @@
 // The two life-date texts over rows of a written Jet file, and the calendar column chooser.
 #include "support/fixturedatabase.h"
 
-#include "db/calendarstyle.h"
-#include "db/dataset.h"
-#include "db/lifedates.h"
-#include "db/schema.h"
+#include "db/person/calendarstyle.h"
+#include "db/dataset/dataset.h"
+#include "db/person/lifedates.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/schema.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/jetwriter/lineofilebuilder.h"
 #include "support/oracle.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
-#include "db/deploymentsettings.h"
-#include "db/programfolder.h"
-#include "db/settings.h"
+#include "db/connection/deploymentsettings.h"
+#include "db/connection/programfolder.h"
+#include "db/connection/settings.h"
 
 #include <QDir>
 #include <QFile>

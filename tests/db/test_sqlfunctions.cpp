@@ -1,7 +1,6 @@
-// links: lineo_sql
 // Jet text rules: folding, collation order, LIKE patterns, prefix bounds (C++ and SQLite side).
 
-#include "db/sqlfunctions.h"
+#include "db/sql/sqlfunctions.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

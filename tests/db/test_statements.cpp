@@ -4,10 +4,10 @@
 // result columns.
 #include "test_statements_fixture.h"
 
-#include "db/dataset.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/schema.h"
+#include "db/dataset/dataset.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/schema/schema.h"
 #include "support/oracle.h"
 #include "support/statementtexts.h"
 

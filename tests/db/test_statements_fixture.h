@@ -10,7 +10,7 @@
 // Предслава (4) and Ярослав (10, Father_ID 1000001): son 11. Святополк (5): daughter 12 with no
 // mother. Рогволод (15) has dynasty 99, which has no Dynasty row.
 
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,9 @@
-// links: lineo_db lineo_gen
 #include "db/jet/jetreader.h"
-#include "db/schema.h"
-#include "db/sqlfunctions.h"
-#include "db/workingcopy.h"
-#include "db/workingcopybuilder.h"
-#include "persongenerator.h"
+#include "db/jetwriter/lineofilebuilder.h"
+#include "db/sql/sqlfunctions.h"
+#include "db/workingcopy/workingcopy.h"
+#include "db/workingcopy/workingcopybuilder.h"
+#include "gen/persongenerator.h"
 #include "support/oracle.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // A small written house and its family list written out by hand, shared by the family-list
 // tests.
 
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 #include "familylist/familylistbuilder.h"
 
 #include <QDate>

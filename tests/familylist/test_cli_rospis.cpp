@@ -1,4 +1,3 @@
-// links: lineo_familylist
 // lineo-cli rospis over the written house.
 #include "familylisthouse.h"
 #include "support/fixturedatabase.h"

@@ -1,9 +1,8 @@
-// links: lineo_familylist
 // The family list of a small written house against a document written out by hand.
 #include "familylisthouse.h"
 #include "support/fixturedatabase.h"
 
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 #include "familylist/familylistbuilder.h"
 
 #include <QDate>

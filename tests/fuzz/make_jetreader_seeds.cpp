@@ -1,7 +1,7 @@
 // Writes small Jet files that reach what the Access seed files do not: long-value chains,
 // moved and deleted rows, bitmap-page usage maps, encoded pages and a password.
 // Usage: make_jetreader_seeds DIR
-#include "db/jet/jetwriter.h"
+#include "db/jetwriter/jetwriter.h"
 
 #include <QDir>
 

@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // GEDCOM dates: the forms read, and the person and marriage columns each form fills.
 #include "gedcomtables.h"
 

@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // A small family imported and read back: parents from both directions, marriages, title
 // kinds, dynasties, the note as rich text, names; failures and lineo-cli import-gedcom.
 #include "gedcomtables.h"

@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // GEDCOM lines and character sets: line endings, CONC/CONT, long lines, the header's CHAR
 // against the bytes, ANSEL diacritics, Cyrillic in UTF-8 and cp1251, UTF-16.
 #include "gedcomtables.h"

@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // The two real GEDCOM files: every person and every child link of every family kept, known
 // parents, the written file read by mdb-export, and the non-standard dates of
 // Ancient_Kingdoms.ged listed and left empty.

@@ -4,7 +4,7 @@
 // mother), and great-grandsons Vladimir (9) and Yaroslav (10), second cousins. Boris (12) and
 // Gleb (13) share a father code 99 that names no row; Anna (200) has no parents.
 
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QVariantMap>
 

@@ -1,9 +1,8 @@
-// links: lineo_kinship
 // The common-ancestor search over a small written house: the person lookup, the filled
 // result rows and path texts, the warnings and the elapsed-time text.
 #include "kinship/commonancestorsearch.h"
 
-#include "db/jetsql.h"
+#include "db/sql/jetsql.h"
 
 #include "lcasearchfixture.h"
 #include "support/fixturedatabase.h"

@@ -1,4 +1,3 @@
-// links: lineo_kinship
 // lineo-cli lca over the written house of the common-ancestor search tests.
 #include "lcasearchfixture.h"
 #include "support/fixturedatabase.h"

@@ -1,11 +1,10 @@
-// links: lineo_kinship lineo_gedcom
 // LcaWalk against the literal reference walk, whole traces (statistics included), on many
 // pairs: generated pedigrees with heavy collapse and broken links, and the royal pedigree of
 // the shared data imported through our GEDCOM importer.
 #include "lcatraceprinter.h"
 #include "literallcawalk.h"
 
-#include "db/lineodatabase.h"
+#include "db/connection/lineodatabase.h"
 #include "gedcom/gedcomimporter.h"
 #include "kinship/lcawalk.h"
 #include "kinship/pedigree.h"

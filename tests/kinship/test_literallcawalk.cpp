@@ -1,4 +1,3 @@
-// links: lineo_kinship
 // The common-ancestor walk on small hand-made pedigrees, each result worked out by hand from
 // the order of the search: marks, child links, counts and the two lines of descent. Both the
 // literal reference walk and LcaWalk must give it.

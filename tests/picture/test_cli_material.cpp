@@ -1,9 +1,8 @@
-// links: lineo_card
 // lineo-cli picture and note over a written Jet file.
 #include "support/fixturedatabase.h"
 #include "support/oracle.h"
 
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,4 +1,3 @@
-// links: lineo_card lineo_wmfwriter
 // Recognition and decoding of stored pictures, and pictures of all three kinds stored in a
 // Jet file by our writer and read back in the card's order.
 #include "support/fixturedatabase.h"
@@ -7,7 +6,7 @@
 
 #include "card/personpictures.h"
 #include "db/picture/imgdb.h"
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 #include "wmf/wmfwriter.h"
 
 #include <QBuffer>

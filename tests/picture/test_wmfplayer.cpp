@@ -1,4 +1,3 @@
-// links: lineo_picture lineo_wmfwriter
 // Metafiles written by WmfWriter and played back by WmfPlayer: pixels at known places for
 // each primitive, the mapping, saved states and object slots; the text handed to the
 // painter; the writer's bytes; damaged and random input.

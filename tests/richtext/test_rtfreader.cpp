@@ -1,4 +1,3 @@
-// links: lineo_richtext
 // Rich-edit notes read into a QTextDocument and as plain text.
 #include "db/richtext/rtfreader.h"
 #include "db/text/codepage.h"

@@ -1,4 +1,3 @@
-// links: lineo_richtext
 // Notes written as rich text read back to the same text.
 #include "db/richtext/rtfreader.h"
 #include "db/richtext/rtfwriter.h"

@@ -1,4 +1,3 @@
-// links: lineo_mksample lineo_jetreader
 // The build of the shipped database from block-format sources: a small good data folder read
 // back table by table, and planted mistakes that must stop the build with their line.
 #include "db/jet/jetreader.h"

@@ -1,10 +1,9 @@
-// links: lineo_search
 // The search statement: built from the fixed fragments in their order, texts only as
 // parameters, and run against a small family database.
 #include "search/searchstatement.h"
 
-#include "db/dataset.h"
-#include "db/lineodatabase.h"
+#include "db/dataset/dataset.h"
+#include "db/connection/lineodatabase.h"
 #include "db/test_statements_fixture.h"
 #include "support/oracle.h"
 #include "support/statementtexts.h"

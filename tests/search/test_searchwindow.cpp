@@ -1,14 +1,13 @@
-// links: lineo_search_ui Qt6::Test
 // The search window driven as a reader drives it: typing criteria and pressing Enter, the
 // question box without criteria, title clicks, the grid colours, the picture preview, the
 // choose command in its three modes, the find command, the enabled commands and printing.
 #include "search/ui/searchwindow.h"
 
-#include "app/appstate.h"
-#include "app/shell/datagrid.h"
-#include "app/shell/gridfinddialog.h"
-#include "app/shell/lcahandoff.h"
-#include "app/shell/mainoperations.h"
+#include "shell/appstate.h"
+#include "shell/datagrid.h"
+#include "shell/gridfinddialog.h"
+#include "shell/lcahandoff.h"
+#include "shell/mainoperations.h"
 #include "db/picture/imgdb.h"
 #include "db/test_statements_fixture.h"
 #include "support/fixturedatabase.h"

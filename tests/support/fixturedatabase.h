@@ -8,8 +8,8 @@
 //       static void build(lineo::LineoFileBuilder &file) { file.addRow(...); }
 //   };
 
-#include "db/lineodatabase.h"
-#include "db/schema.h"
+#include "db/connection/lineodatabase.h"
+#include "db/jetwriter/lineofilebuilder.h"
 
 #include <QDir>
 #include <QTemporaryDir>

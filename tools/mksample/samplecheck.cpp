@@ -1,6 +1,6 @@
 #include "samplecheck.h"
 
-#include "db/schema.h"
+#include "db/schema/schema.h"
 
 #include <map>
 #include <tuple>

@@ -2,7 +2,7 @@
 
 #include "armspainter.h"
 #include "db/richtext/rtfwriter.h"
-#include "db/schema.h"
+#include "db/jetwriter/lineofilebuilder.h"
 #include "familyscheme.h"
 #include "monogram.h"
 

@@ -4,7 +4,7 @@
 // written, both labels of the day are known afterwards; a year alone is the same year in
 // both calendars.
 
-#include "db/juliancalendar.h"
+#include "db/dates/juliancalendar.h"
 #include "diagnostics.h"
 
 #include <QDate>

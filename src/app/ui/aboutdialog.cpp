@@ -2,13 +2,13 @@
 
 #include "productinfo.h"
 
-#include "app/helptopics.h"
-#include "app/shell/mainoperations.h"
-#include "app/shell/messageboxes.h"
-#include "db/dataset.h"
-#include "db/datetext.h"
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
+#include "shell/helptopics.h"
+#include "shell/mainoperations.h"
+#include "shell/messageboxes.h"
+#include "db/dataset/dataset.h"
+#include "db/dates/datetext.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -8,12 +8,12 @@
 #include "windowfactory.h"
 #include "windowregistry.h"
 
-#include "app/appstate.h"
-#include "app/helptopics.h"
-#include "app/shell/helpviewer.h"
-#include "app/shell/messageboxes.h"
-#include "db/deploymentsettings.h"
-#include "db/programfolder.h"
+#include "shell/appstate.h"
+#include "shell/helptopics.h"
+#include "shell/helpviewer.h"
+#include "shell/messageboxes.h"
+#include "db/connection/deploymentsettings.h"
+#include "db/connection/programfolder.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -179,8 +179,6 @@ void MainWindow::createMenus()
     QAction *dinasty = menuAction(hist, u"DinastyItem"_s, u"Династии"_s, 17);
     QAction *death = menuAction(hist, u"DeathItem"_s, u"Причины смерти"_s, 16);
     connect(m_searchItem, &QAction::triggered, this, &MainWindow::SearchItemClick);
-    if (!WindowFactory::hasSearchWindow())
-        disableWindowCommand(m_searchItem, SearchCaption);
     disableWindowCommand(lca, LcaCaption);
     disableWindowCommand(gov, GovernCaption);
     disableWindowCommand(dinasty, DinastyCaption);
@@ -269,8 +267,6 @@ void MainWindow::createToolBar()
     QToolButton *search = toolButton(u"tlbHSearch"_s, u"Поиск исторических персон"_s, 0);
     m_searchTool = search->defaultAction();
     connect(m_searchTool, &QAction::triggered, this, &MainWindow::SearchItemClick);
-    if (!WindowFactory::hasSearchWindow())
-        disable(search, SearchCaption);
     disable(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15), LcaCaption);
     m_toolBar->addSeparator();
     disable(toolButton(u"GovTBtn"_s, u"Правления"_s, 2), GovernCaption);

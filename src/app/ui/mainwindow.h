@@ -4,9 +4,9 @@
 // connection (re-opened on every activation), reads lineo.ini when created and writes it
 // when closed, and publishes the operations the other windows call (MainOperations).
 
-#include "app/shell/mainoperations.h"
-#include "db/lineodatabase.h"
-#include "db/settings.h"
+#include "shell/mainoperations.h"
+#include "db/connection/lineodatabase.h"
+#include "db/connection/settings.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,6 +1,5 @@
 #pragma once
-// Creation of the child windows that the main window opens. A window the program does not
-// have yet is not created: its function returns null.
+// Creation of the child windows that the main window opens.
 
 #include <QString>
 
@@ -8,8 +7,7 @@ class QWidget;
 
 namespace lineo::WindowFactory {
 
-bool hasSearchWindow();
-// The search window (a plain QWidget content for the workspace), or null.
+// The search window (a plain QWidget content for the workspace).
 QWidget *createSearchWindow(const QString &caption, QWidget *parent = nullptr);
 
 } // namespace lineo::WindowFactory

@@ -2,19 +2,19 @@
 
 #include "search/searchstatement.h"
 
-#include "app/appstate.h"
-#include "app/shell/datagrid.h"
-#include "app/shell/gridprintpreview.h"
-#include "app/shell/lcahandoff.h"
-#include "app/shell/mainoperations.h"
-#include "app/shell/messageboxes.h"
-#include "app/shell/sendkey.h"
+#include "shell/appstate.h"
+#include "shell/datagrid.h"
+#include "shell/gridprintpreview.h"
+#include "shell/lcahandoff.h"
+#include "shell/mainoperations.h"
+#include "shell/messageboxes.h"
+#include "shell/sendkey.h"
 
-#include "db/jetsql.h"
-#include "db/lineodatabase.h"
-#include "db/personcaption.h"
+#include "db/sql/jetsql.h"
+#include "db/connection/lineodatabase.h"
+#include "db/person/personcaption.h"
 #include "db/picture/imgdb.h"
-#include "db/programfolder.h"
+#include "db/connection/programfolder.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -10,8 +10,8 @@
 // engine's time, which must not freeze the program. The count text says "Идет поиск..."
 // until the last row is in.
 
-#include "db/dataset.h"
-#include "db/datasetmodel.h"
+#include "db/dataset/dataset.h"
+#include "db/dataset/datasetmodel.h"
 #include "db/picture/picture.h"
 #include "search/searchcriteria.h"
 

@@ -1,0 +1,56 @@
+#pragma once
+// The one connection to the person database: a Jet file opened read-only through its SQLite
+// working copy. Re-opening hands out a new copy; datasets keep the one they opened with.
+
+#include "db/workingcopy/workingcopy.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+namespace lineo {
+
+class LineoDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LineoDatabase(QObject *parent = nullptr);
+    ~LineoDatabase() override;
+
+    // What the user is shown when open() fails, whatever the cause.
+    static QString failureMessage();
+
+    // The database file; a relative name is resolved against the current working directory
+    // when open() is called. Default: the bare name "Lineo.mdb".
+    void setFileName(const QString &fileName);
+    QString fileName() const { return m_fileName; }
+    // The copy is read-only in any case; the flag is kept because callers state it.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const { return m_readOnly; }
+    // The database password; by default the deployment setting (deploymentsettings.h).
+    void setPassword(const QString &password);
+
+    // Closes first if open. False on any failure (missing, not Jet 4, corrupt, wrong
+    // password), with a technical detail in *error that never contains the password.
+    bool open(QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_copy != nullptr; }
+
+    // Null when closed.
+    std::shared_ptr<WorkingCopy> workingCopy() const { return m_copy; }
+    // Catalog DateUpdate of a table; throws lineo::SqlError when closed or unknown.
+    double tableLastChanged(const QString &table) const;
+
+signals:
+    void opened();
+    void closed();
+
+private:
+    QString m_fileName;
+    QString m_password;
+    bool m_readOnly = true;
+    std::shared_ptr<WorkingCopy> m_copy;
+};
+
+} // namespace lineo

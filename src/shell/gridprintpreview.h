@@ -1,0 +1,52 @@
+#pragma once
+// The print preview of a data grid, printed through GridPrinter: the grid's visible columns
+// in their on-screen order and widths, its rows in their current order, two-level titles,
+// the icons of value columns and, when the options ask for colour, the grid's row colours.
+// Title lines, page texts, margins and the layout options come from the caller; a hook may
+// add lines above the grid just before each print. The preview can save the pages as PDF.
+
+#include "gridprinter.h"
+
+#include <QStringList>
+
+#include <functional>
+
+class QPrinter;
+class QWidget;
+
+namespace lineo {
+
+class DataGrid;
+
+class GridPrintPreview
+{
+public:
+    explicit GridPrintPreview(DataGrid *grid);
+
+    GridPrintOptions &options() { return m_options; }
+    const GridPrintOptions &options() const { return m_options; }
+
+    // Lines printed above the grid, asked for at each print (before the title lines).
+    using BeforePrint = std::function<QStringList()>;
+    void setBeforePrint(BeforePrint hook) { m_beforePrint = std::move(hook); }
+
+    // The printed columns: visible ones in visual order, with their titles and widths.
+    QList<GridPrintColumn> columns() const;
+
+    // Paints every page on a printer (or any paged device); returns the page count.
+    int print(QPrinter *printer) const;
+    // Writes the pages to a PDF file; false when it cannot be written.
+    bool exportPdf(const QString &fileName) const;
+
+    // Shows the preview window (modal) with its print, page set-up and PDF commands.
+    void exec(QWidget *parent);
+
+    static QString pdfCommandText();   // "Сохранить в PDF..."
+
+private:
+    DataGrid *m_grid;
+    GridPrintOptions m_options;
+    BeforePrint m_beforePrint;
+};
+
+} // namespace lineo
