@@ -1,6 +1,8 @@
 #include "datasetoutput.h"
 
+#include "arguments.h"
 #include "cliio.h"
+#include "console.h"
 
 #include "db/dataset/dataset.h"
 #include "db/connection/deploymentsettings.h"
@@ -92,20 +94,21 @@ QJsonValue cellJson(const QVariant &v)
 
 } // namespace
 
-bool openDatabase(LineoDatabase &db, const QString &path)
+QString databasePath(const Arguments &arguments)
 {
-    db.setFileName(path);
-    db.setReadOnly(true);
-    db.setPassword(deploymentPassword());
-    if (!db.open()) {
-        writeErr(LineoDatabase::failureMessage() + u'\n');
-        return false;
-    }
-    return true;
+    return arguments.value(u"db"_s).value_or(LineoDatabase().fileName());
 }
 
+void openDatabase(LineoDatabase &db, const Arguments &arguments)
+{
+    db.setFileName(databasePath(arguments));
+    db.setReadOnly(true);
+    db.setPassword(deploymentPassword());
+    if (!db.open())
+        throw CliError(NoDatabase, LineoDatabase::failureMessage());
+}
 
-void writeDataset(const Dataset &ds, bool json)
+void writeDataset(const Dataset &ds, bool json, const Console &console)
 {
     const int fields = ds.fieldCount();
     const int rows = ds.recordCount();
@@ -121,7 +124,7 @@ void writeDataset(const Dataset &ds, bool json)
             out.append(row);
         }
         QJsonObject doc{{u"columns"_s, columns}, {u"rows"_s, out}};
-        writeOut(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)) + u'\n');
+        console.out(QString::fromUtf8(QJsonDocument(doc).toJson(QJsonDocument::Compact)) + u'\n');
         return;
     }
     QStringList header;
@@ -136,11 +139,11 @@ void writeDataset(const Dataset &ds, bool json)
         }
         text += u'\n';
         if (text.size() > 1 << 16) {
-            writeOut(text);
+            console.out(text);
             text.clear();
         }
     }
-    writeOut(text);
+    console.out(text);
 }
 
 } // namespace lineo::cli

@@ -11,14 +11,19 @@ class LineoDatabase;
 
 namespace lineo::cli {
 
-// Opens read-only with the deployment password; on failure writes the program's failure
-// message to stderr and returns false.
-bool openDatabase(LineoDatabase &db, const QString &path);
+class Arguments;
+class Console;
+
+// The file of --db, else the connection's default name.
+QString databasePath(const Arguments &arguments);
+// Opens the database of --db read-only with the deployment password; throws CliError
+// (NoDatabase, the program's failure message) when it cannot.
+void openDatabase(LineoDatabase &db, const Arguments &arguments);
 
 // Every row of an open dataset: a header line and tab-separated cells (dates
 // yyyy-mm-dd[Thh:mm:ss], yes/no true/false, bytes base64, null empty; tab, line breaks and
 // backslash in text as \t \n \r \\), or one JSON object {"columns": [...], "rows": [[...]]}.
-void writeDataset(const Dataset &dataset, bool json);
+void writeDataset(const Dataset &dataset, bool json, const Console &console);
 
 QString tsvEscape(const QString &text);
 

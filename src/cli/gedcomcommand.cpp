@@ -1,52 +1,33 @@
 #include "gedcomcommand.h"
 
+#include "arguments.h"
 #include "cliio.h"
-#include "gedcom/gedcomimporter.h"
+#include "console.h"
+#include "outputguard.h"
 
-namespace lineo::cli {
+#include "gedcom/gedcomimporter.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
+namespace lineo::cli {
 
-QString importUsage()
+int runImportGedcom(const Arguments &arguments, Console &console)
 {
-    return u"Использование: lineo-cli import-gedcom ФАЙЛ.ged ФАЙЛ.mdb\n"
-           "Читает файл GEDCOM 5.5/5.5.1 и записывает новую базу персон; выводит отчёт.\n"_s;
-}
-
-} // namespace
-
-int runImportGedcom(const QStringList &arguments)
-{
-    if (arguments.contains(u"--help"_s) || arguments.contains(u"-h"_s)) {
-        writeOut(importUsage());
-        return Ok;
-    }
-    if (arguments.size() != 2) {
-        writeErr(u"Нужны два аргумента: файл GEDCOM и файл базы\n"_s + importUsage());
-        return Usage;
-    }
-    for (const QString &a : arguments)
-        if (a.startsWith(u"--"_s)) {
-            writeErr(u"Неизвестный ключ: %1\n"_s.arg(a) + importUsage());
-            return Usage;
-        }
+    const QString in = arguments.positional().at(0);
+    const QString out = arguments.positional().at(1);
+    checkOutput(out, {{in, u"читаемый файл GEDCOM"_s}}, arguments.isSet(u"force"_s));
     gedcom::GedcomImporter importer;
-    const gedcom::GedcomImporter::Status status = importer.importFile(arguments[0], arguments[1]);
-    switch (status) {
+    switch (importer.importFile(in, out)) {
     case gedcom::GedcomImporter::Status::Ok:
-        writeOut(importer.report().text());
+        console.out(importer.report().text());
         return Ok;
     case gedcom::GedcomImporter::Status::InputUnreadable:
-        writeErr(importer.errorMessage() + u'\n');
-        return NoDatabase;
+        throw CliError(NoDatabase, importer.errorMessage());
     case gedcom::GedcomImporter::Status::TooManyPersons:
     case gedcom::GedcomImporter::Status::OutputFailed:
-        writeErr(importer.errorMessage() + u'\n');
-        return Failed;
+        break;
     }
-    return Failed;
+    throw CliError(Failed, importer.errorMessage());
 }
 
 } // namespace lineo::cli

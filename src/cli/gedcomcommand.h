@@ -1,13 +1,14 @@
 #pragma once
 // lineo-cli import-gedcom IN.ged OUT.mdb: a GEDCOM file written as a new person database.
 
-#include <QStringList>
-
 namespace lineo::cli {
 
-// The arguments after the command name. Returns an ExitCode (cliio.h): Ok, Usage for wrong
-// arguments, NoDatabase when the input cannot be read, Failed when it cannot be imported or
-// the output cannot be written.
-int runImportGedcom(const QStringList &arguments);
+class Arguments;
+class Console;
+
+// Exit codes (cliio.h): Ok, Usage for wrong arguments or an output that must be left alone,
+// NoDatabase when the input cannot be read, Failed when it cannot be imported or the output
+// cannot be written.
+int runImportGedcom(const Arguments &arguments, Console &console);
 
 } // namespace lineo::cli

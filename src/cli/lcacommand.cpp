@@ -1,6 +1,8 @@
 #include "lcacommand.h"
 
+#include "arguments.h"
 #include "cliio.h"
+#include "console.h"
 #include "datasetoutput.h"
 
 #include "db/sql/jetsql.h"
@@ -11,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -19,42 +22,17 @@ namespace lineo::cli {
 
 namespace {
 
-QString lcaUsage()
+std::vector<qint32> personCodes(const Arguments &args)
 {
-    return u"Использование: lineo-cli lca [--db ФАЙЛ] КОД1 КОД2 [--json]\n"
-           "Ищет общих предков двух персон и пути от общего предка до каждой из них.\n"_s;
-}
-
-struct Parsed
-{
-    QString db = u"Lineo.mdb"_s;
-    bool json = false;
-    std::vector<qint64> codes;
-};
-
-QString parse(const QStringList &args, Parsed *p)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--db"_s) {
-            if (i + 1 >= args.size())
-                return u"Не указан файл базы данных после --db"_s;
-            p->db = args[++i];
-        } else if (a == u"--json"_s) {
-            p->json = true;
-        } else if (a.startsWith(u"--"_s)) {
-            return u"Неизвестный параметр: "_s + a;
-        } else {
-            bool ok = false;
-            const qint64 code = a.toLongLong(&ok);
-            if (!ok || code > std::numeric_limits<qint32>::max() || code < std::numeric_limits<qint32>::min())
-                return u"Код персоны должен быть целым числом: "_s + a;
-            p->codes.push_back(code);
-        }
+    std::vector<qint32> codes;
+    for (const QString &a : args.positional()) {
+        bool ok = false;
+        const qint64 code = a.toLongLong(&ok);
+        if (!ok || code > std::numeric_limits<qint32>::max() || code < std::numeric_limits<qint32>::min())
+            throw CliError::usage(u"Код персоны должен быть целым числом: "_s + a);
+        codes.push_back(qint32(code));
     }
-    if (p->codes.size() != 2)
-        return u"Нужны два кода персон"_s;
-    return {};
+    return codes;
 }
 
 QString outcomeName(LcaOutcome outcome)
@@ -78,7 +56,7 @@ QJsonArray pathJson(const std::vector<LcaPathRow> &path)
     return rows;
 }
 
-void writeJson(const LcaResult &r)
+void writeJson(const LcaResult &r, const Console &console)
 {
     QJsonArray ancestors;
     for (const LcaAncestorRow &a : r.resultTable)
@@ -98,7 +76,7 @@ void writeJson(const LcaResult &r)
         {u"PathTbl1"_s, pathJson(r.pathTbl1)},
         {u"PathTbl2"_s, pathJson(r.pathTbl2)},
     };
-    writeOut(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
+    console.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
 }
 
 // A year as the result grid shows it: "?" for none.
@@ -107,83 +85,69 @@ QString yearText(const std::optional<int> &year)
     return year && *year != 0 ? QString::number(*year) : u"?"_s;
 }
 
-void writePath(const QString &title, const std::vector<LcaPathRow> &path)
+void writePath(const QString &title, const std::vector<LcaPathRow> &path, const Console &console)
 {
-    writeOut(title + u'\n');
+    console.out(title + u'\n');
     if (path.empty()) {
-        writeOut(u"  (пусто: общий предок - родитель персоны или сама персона)\n"_s);
+        console.out(u"  (пусто: общий предок - родитель персоны или сама персона)\n"_s);
         return;
     }
-    writeOut(u"  Колено\tКод\tПерсона\n"_s);
+    console.out(u"  Колено\tКод\tПерсона\n"_s);
     for (size_t i = 0; i < path.size(); ++i)
-        writeOut(u"  %1\t%2\t%3\n"_s.arg(i + 1).arg(path[i].nameId).arg(path[i].nameFull));
+        console.out(u"  %1\t%2\t%3\n"_s.arg(i + 1).arg(path[i].nameId).arg(path[i].nameFull));
 }
 
-void writeText(CommonAncestorSearch &search, const LcaResult &r, qint32 p1, qint32 p2)
+void writeText(CommonAncestorSearch &search, const LcaResult &r, qint32 p1, qint32 p2, const Console &console)
 {
     for (const auto &[side, code] : {std::pair{1, p1}, std::pair{2, p2}}) {
         const std::optional<LcaPersonEntry> person = search.lookup(code);
-        writeOut(u"Персона %1: %2 %3\n"_s.arg(side).arg(code).arg(person ? person->text : u"(нет в базе)"_s));
+        console.out(u"Персона %1: %2 %3\n"_s.arg(side).arg(code).arg(person ? person->text : u"(нет в базе)"_s));
     }
     switch (r.outcome) {
-    case LcaOutcome::Found: writeOut(u"Результат поиска: общие предки найдены\n"_s); break;
-    case LcaOutcome::None: writeOut(u"Результат поиска: общих предков нет\n"_s); break;
-    case LcaOutcome::Stopped: writeOut(u"Результат поиска: поиск остановлен\n"_s); break;
+    case LcaOutcome::Found: console.out(u"Результат поиска: общие предки найдены\n"_s); break;
+    case LcaOutcome::None: console.out(u"Результат поиска: общих предков нет\n"_s); break;
+    case LcaOutcome::Stopped: console.out(u"Результат поиска: поиск остановлен\n"_s); break;
     }
     if (r.outcome == LcaOutcome::Found) {
-        writeOut(u"Общие предки:\n  Код\tИмя\tОтчество\tФамилия\tПрозвище\tДинастия (Дом)\tГод рождения\tГод смерти\n"_s);
+        console.out(u"Общие предки:\n  Код\tИмя\tОтчество\tФамилия\tПрозвище\tДинастия (Дом)\tГод рождения\tГод смерти\n"_s);
         for (const LcaAncestorRow &a : r.resultTable)
-            writeOut(u"  "_s + QString::number(a.nameId) + u'\t' + a.name1.value_or(QString()) + u'\t'
+            console.out(u"  "_s + QString::number(a.nameId) + u'\t' + a.name1.value_or(QString()) + u'\t'
                      + a.name2.value_or(QString()) + u'\t' + a.surname.value_or(QString()) + u'\t'
                      + a.nickName.value_or(QString()) + u'\t' + a.dynasty.value_or(QString()) + u'\t'
                      + (a.name1 ? yearText(a.birthYear) : QString()) + u'\t'
                      + (a.name1 ? yearText(a.deathYear) : QString()) + u'\n');
-        writePath(u"Путь от общего предка до Персоны 1:"_s, r.pathTbl1);
-        writePath(u"Путь от общего предка до Персоны 2:"_s, r.pathTbl2);
+        writePath(u"Путь от общего предка до Персоны 1:"_s, r.pathTbl1, console);
+        writePath(u"Путь от общего предка до Персоны 2:"_s, r.pathTbl2, console);
     }
     const LcaStatistics &s = r.statistics;
-    writeOut(u"Статистика:\n"_s);
-    writeOut(u"  Колен от 1-й персоны: %1\n"_s.arg(s.g1));
-    writeOut(u"  Колен от 2-й персоны: %1\n"_s.arg(s.g2));
-    writeOut(u"  Предков от 1-й персоны: %1\n"_s.arg(s.v1));
-    writeOut(u"  Предков от 2-й персоны: %1\n"_s.arg(s.v2));
-    writeOut(u"  Просмотрено персон всего: %1\n"_s.arg(s.v1 + s.v2));
-    writeOut(u"  Время: "_s + r.elapsedText + u'\n');
+    console.out(u"Статистика:\n"_s);
+    console.out(u"  Колен от 1-й персоны: %1\n"_s.arg(s.g1));
+    console.out(u"  Колен от 2-й персоны: %1\n"_s.arg(s.g2));
+    console.out(u"  Предков от 1-й персоны: %1\n"_s.arg(s.v1));
+    console.out(u"  Предков от 2-й персоны: %1\n"_s.arg(s.v2));
+    console.out(u"  Просмотрено персон всего: %1\n"_s.arg(s.v1 + s.v2));
+    console.out(u"  Время: "_s + r.elapsedText + u'\n');
     if (!r.warning.isEmpty())
-        writeOut(u"Предупреждение: "_s + r.warning + u'\n');
+        console.out(u"Предупреждение: "_s + r.warning + u'\n');
 }
 
 } // namespace
 
-int runLca(const QStringList &args)
+int runLca(const Arguments &args, Console &console)
 {
-    Parsed p;
-    if (const QString error = parse(args, &p); !error.isEmpty()) {
-        writeErr(error + u'\n' + lcaUsage());
-        return Usage;
-    }
+    const std::vector<qint32> codes = personCodes(args);
     for (int side = 1; side <= 2; ++side)
-        if (p.codes[size_t(side - 1)] <= 0) {
-            writeErr(CommonAncestorSearch::missingPersonMessage(side) + u'\n');
-            return Usage;
-        }
+        if (codes[size_t(side - 1)] <= 0)
+            throw CliError(Usage, CommonAncestorSearch::missingPersonMessage(side));
     LineoDatabase db;
-    if (!openDatabase(db, p.db))
-        return NoDatabase;
-    try {
-        const qint32 p1 = qint32(p.codes[0]);
-        const qint32 p2 = qint32(p.codes[1]);
-        CommonAncestorSearch search(&db);
-        const LcaResult result = search.run(p1, p2);
-        if (p.json)
-            writeJson(result);
-        else
-            writeText(search, result, p1, p2);
-        return result.outcome == LcaOutcome::Stopped ? Failed : Ok;
-    } catch (const SqlError &e) {
-        writeErr(e.message() + u'\n');
-        return Failed;
-    }
+    openDatabase(db, args);
+    CommonAncestorSearch search(&db);
+    const LcaResult result = search.run(codes[0], codes[1]);
+    if (args.isSet(u"json"_s))
+        writeJson(result, console);
+    else
+        writeText(search, result, codes[0], codes[1], console);
+    return result.outcome == LcaOutcome::Stopped ? Failed : Ok;
 }
 
 } // namespace lineo::cli

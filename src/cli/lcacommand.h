@@ -2,10 +2,11 @@
 // lineo-cli lca: the common ancestors of two persons, their kinship paths and the search's
 // statistics, as text or as one JSON object.
 
-#include <QStringList>
-
 namespace lineo::cli {
 
-int runLca(const QStringList &args);
+class Arguments;
+class Console;
+
+int runLca(const Arguments &args, Console &console);
 
 } // namespace lineo::cli

@@ -1,55 +1,107 @@
 #include "materialcommands.h"
 
+#include "arguments.h"
+#include "cliio.h"
+#include "console.h"
+#include "datasetoutput.h"
+#include "outputguard.h"
+
 #include "card/personnote.h"
 #include "card/personpictures.h"
-#include "cliio.h"
+#include "db/connection/lineodatabase.h"
 #include "db/picture/imgdb.h"
 #include "db/richtext/rtfreader.h"
 
 #include <QTextDocument>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace lineo::cli {
 
-int runPicture(LineoDatabase &db, qint64 person, int index, const QString &outPath)
+namespace {
+
+qint64 personCode(const Arguments &arguments)
 {
+    return *arguments.integer(u"person"_s, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                              u"После --person нужно целое число"_s);
+}
+
+// Keeps the decoder's format message instead of writing it, for the duration.
+class KeptPictureMessage
+{
+public:
+    KeptPictureMessage()
+    {
+        ImgDB::setMessageHandler([this](const QString &message) { m_message = message; });
+    }
+    ~KeptPictureMessage() { ImgDB::setMessageHandler({}); }
+    KeptPictureMessage(const KeptPictureMessage &) = delete;
+    KeptPictureMessage &operator=(const KeptPictureMessage &) = delete;
+
+    QString message() const { return m_message.isEmpty() ? ImgDB::formatMessage() : m_message; }
+
+private:
+    QString m_message;
+};
+
+} // namespace
+
+int runPicture(const Arguments &arguments, Console &)
+{
+    const qint64 person = personCode(arguments);
+    int index = 1;
+    if (const std::optional<QString> text = arguments.value(u"index"_s)) {
+        bool ok = false;
+        const qint64 n = text->toLongLong(&ok);
+        if (!ok)
+            throw CliError::usage(u"После --index нужно целое число"_s);
+        if (n < 1 || n > 1000000)
+            throw CliError::usage(u"Номер картинки должен быть от 1: %1"_s.arg(*text));
+        index = int(n);
+    }
+    const QString outPath = arguments.positional().first();
+    checkOutput(outPath, {{databasePath(arguments), u"читаемая база данных"_s}}, arguments.isSet(u"force"_s));
+
+    LineoDatabase db;
+    openDatabase(db, arguments);
     PersonPictures pictures(&db);
     pictures.open(person);
-    if (index < 1 || index > pictures.count()) {
-        writeErr(pictures.count() == 0
-                     ? u"У персоны %1 нет картинок\n"_s.arg(person)
-                     : u"У персоны %1 картинок: %2, картинки %3 нет\n"_s.arg(person).arg(pictures.count()).arg(index));
-        return Failed;
-    }
+    if (index < 1 || index > pictures.count())
+        throw CliError(Failed, pictures.count() == 0
+                                   ? u"У персоны %1 нет картинок"_s.arg(person)
+                                   : u"У персоны %1 картинок: %2, картинки %3 нет"_s.arg(person).arg(pictures.count()).arg(index));
     Picture picture;
-    if (!ImgDB::LoadImgFromField(picture, pictures.foto(index))) {
-        writeErr(u"Картинка %1 персоны %2 пуста\n"_s.arg(index).arg(person));
-        return Failed;
+    {
+        KeptPictureMessage kept;
+        if (!ImgDB::LoadImgFromField(picture, pictures.foto(index)))
+            throw CliError(Failed, u"Картинка %1 персоны %2 пуста"_s.arg(index).arg(person));
+        if (picture.isNull())
+            throw CliError(Failed, kept.message());
     }
-    if (picture.isNull())   // the format message went to standard error
-        return Failed;
-    if (!picture.image().save(outPath, "PNG")) {
-        writeErr(u"Не удалось записать %1\n"_s.arg(outPath));
-        return Failed;
-    }
+    if (!picture.image().save(outPath, "PNG"))
+        throw CliError(Failed, u"Не удалось записать %1"_s.arg(outPath));
     return Ok;
 }
 
-int runNote(LineoDatabase &db, qint64 person, bool html)
+int runNote(const Arguments &arguments, Console &console)
 {
+    const qint64 person = personCode(arguments);
+    LineoDatabase db;
+    openDatabase(db, arguments);
     const std::optional<QByteArray> note = PersonNote::read(db, person);
     if (!note)
         return Ok;
-    if (html) {
+    if (arguments.isSet(u"html"_s)) {
         QTextDocument document;
         RtfReader::read(*note, document);
-        writeOut(document.toHtml());
+        console.out(document.toHtml());
     } else {
         QString text = RtfReader::plainText(*note);
         if (!text.isEmpty() && !text.endsWith(u'\n'))
             text += u'\n';
-        writeOut(text);
+        console.out(text);
     }
     return Ok;
 }

@@ -2,10 +2,11 @@
 // lineo-cli rospis: the family list of a person as the HTML document the family-list window
 // shows, written to standard output.
 
-#include <QStringList>
-
 namespace lineo::cli {
 
-int runRospis(const QStringList &args);
+class Arguments;
+class Console;
+
+int runRospis(const Arguments &args, Console &console);
 
 } // namespace lineo::cli

@@ -1,6 +1,8 @@
 #include "searchcommand.h"
 
+#include "arguments.h"
 #include "cliio.h"
+#include "console.h"
 #include "datasetoutput.h"
 
 #include "db/dataset/dataset.h"
@@ -22,24 +24,9 @@ namespace lineo::cli {
 
 namespace {
 
-QString searchUsage()
-{
-    return u"Использование: lineo-cli search [--db ФАЙЛ] [КРИТЕРИИ] [--hcal N] [--all] [--sql] [--json]\n"
-           "Критерии (тексты - начало значения, * ? # [..] как в Access):\n"
-           "  --surname Т  --name1 Т  --name2 Т  --nickname Т  --origin Т  --death-reason Т\n"
-           "  --title-text Т (часть титула, где угодно)  --title N (вид титула)\n"
-           "  --dynasty N  --sex 1|2  --nochildren 1|2 (1 бездетный, 2 не бездетный)  --code N\n"
-           "  --founder  --single  --note  --photo  --except (отрицает эти четыре)\n"
-           "  --birth-year ОП:ГОД  --death-year ОП:ГОД  --birth-date ОП:ДД.ММ.ГГГГ  --death-date ОП:ДД.ММ.ГГГГ\n"
-           "  ОП - один из = > < (или eq gt lt)\n"
-           "--hcal: 0 юлианский календарь, иначе григорианский (по умолчанию из lineo.ini);\n"
-           "--all: без критериев вывести всех; --sql: вывести запрос и параметры вместо строк.\n"_s;
-}
-
 struct Parsed
 {
     SearchCriteria criteria;
-    QString db = u"Lineo.mdb"_s;
     std::optional<int> hCal;
     bool all = false;
     bool sql = false;
@@ -72,7 +59,7 @@ bool splitOperator(const QString &value, int *op, QString *rest)
 }
 
 // Returns an error text, empty on success.
-QString parse(const QStringList &args, Parsed *p)
+QString parse(const Arguments &args, Parsed *p)
 {
     SearchCriteria &c = p->criteria;
     using Setter = std::function<QString(const QString &)>;
@@ -113,7 +100,6 @@ QString parse(const QStringList &args, Parsed *p)
         });
     };
     const std::map<QString, Setter> withValue = {
-        {u"--db"_s, text(&p->db)},
         {u"--surname"_s, text(&c.surname)},
         {u"--name1"_s, text(&c.name1)},
         {u"--name2"_s, text(&c.name2)},
@@ -137,27 +123,14 @@ QString parse(const QStringList &args, Parsed *p)
         {u"--photo"_s, &c.photo},     {u"--except"_s, &c.except}, {u"--all"_s, &p->all},
         {u"--sql"_s, &p->sql},        {u"--json"_s, &p->json},
     };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString a = args.at(i);
-        std::optional<QString> value;
-        if (const qsizetype eq = a.indexOf(u'='); a.startsWith(u"--"_s) && eq > 0) {
-            value = a.mid(eq + 1);
-            a = a.left(eq);
-        }
-        if (const auto f = flags.find(a); f != flags.end() && !value) {
+    for (const auto &[name, value] : args.given()) {
+        if (const auto f = flags.find(u"--"_s + name); f != flags.end()) {
             *f->second = true;
             continue;
         }
-        const auto s = withValue.find(a);
-        if (s == withValue.end())
-            return u"Неизвестный ключ: %1"_s.arg(a);
-        if (!value) {
-            if (i + 1 >= args.size())
-                return u"Не указано значение после %1"_s.arg(a);
-            value = args.at(++i);
-        }
-        if (const QString error = s->second(*value); !error.isEmpty())
-            return error;
+        if (const auto s = withValue.find(u"--"_s + name); s != withValue.end())
+            if (const QString error = s->second(value); !error.isEmpty())
+                return error;
     }
     if (c.founder && c.single)
         return u"Критерии «Основатель династии» и «Одиночка» исключают друг друга"_s;
@@ -173,45 +146,70 @@ QString parameterText(const QVariant &v)
 
 } // namespace
 
-int runSearch(const QStringList &args)
+std::vector<OptionSpec> searchOptions(const OptionSpec &database)
+{
+    using O = OptionSpec;
+    const unsigned C = O::Criterion;
+    return {
+        database,
+        {u"surname"_s, u"Т"_s, u"фамилия"_s, C},
+        {u"name1"_s, u"Т"_s, u"имя"_s, C},
+        {u"name2"_s, u"Т"_s, u"отчество"_s, C},
+        {u"nickname"_s, u"Т"_s, u"прозвище"_s, C},
+        {u"origin"_s, u"Т"_s, u"происхождение"_s, C},
+        {u"death-reason"_s, u"Т"_s, u"причина смерти"_s, C},
+        {u"title-text"_s, u"Т"_s, u"часть титула, где угодно"_s, C},
+        {u"title"_s, u"N"_s, u"вид титула"_s, C},
+        {u"dynasty"_s, u"N"_s, u"династия"_s, C},
+        {u"sex"_s, u"1|2"_s, u"пол: 1 мужской, 2 женский"_s, C},
+        {u"nochildren"_s, u"1|2"_s, u"1 бездетный, 2 не бездетный"_s, C},
+        {u"code"_s, u"N"_s, u"код персоны"_s, C},
+        {u"founder"_s, {}, u"основатель династии"_s, C},
+        {u"single"_s, {}, u"одиночка"_s, C},
+        {u"note"_s, {}, u"есть примечание"_s, C},
+        {u"photo"_s, {}, u"есть картинки"_s, C},
+        {u"except"_s, {}, u"отрицает четыре предыдущих"_s, C},
+        {u"birth-year"_s, u"ОП:ГОД"_s, u"год рождения"_s, C},
+        {u"death-year"_s, u"ОП:ГОД"_s, u"год смерти"_s, C},
+        {u"birth-date"_s, u"ОП:ДД.ММ.ГГГГ"_s, u"дата рождения"_s, C},
+        {u"death-date"_s, u"ОП:ДД.ММ.ГГГГ"_s, u"дата смерти"_s, C},
+        {u"hcal"_s, u"N"_s, u"0 юлианский календарь, иначе григорианский (по умолчанию из lineo.ini)"_s},
+        {u"all"_s, {}, u"без критериев вывести всех"_s},
+        {u"sql"_s, {}, u"вывести запрос и параметры вместо строк"_s},
+        {u"json"_s, {}, u"вывести строки как JSON"_s},
+    };
+}
+
+int runSearch(const Arguments &args, Console &console)
 {
     Parsed p;
-    if (const QString error = parse(args, &p); !error.isEmpty()) {
-        writeErr(error + u'\n' + searchUsage());
-        return Usage;
-    }
+    if (const QString error = parse(args, &p); !error.isEmpty())
+        throw CliError::usage(error);
     const int hCal = p.hCal ? *p.hCal : SettingsFile::read(programFolder() + u"lineo.ini"_s).hCal;
     SearchStatement statement = SearchStatement::build(p.criteria, hCal);
     if (!statement.hasCriteria()) {
         if (!p.all) {
-            writeErr(u"Вы не выбрали ни одного критерия поиска! Чтобы вывести все персоны, укажите --all.\n"_s);
-            return Usage;
+            throw CliError(Usage, u"Вы не выбрали ни одного критерия поиска! Чтобы вывести все персоны, укажите --all."_s);
         }
         statement = SearchStatement::allPersons();
     }
     if (p.sql) {
-        writeOut(statement.text() + u'\n');
+        console.out(statement.text() + u'\n');
         for (const auto &[name, value] : statement.parameters())
-            writeOut(u':' + name + u'\t' + parameterText(value) + u'\n');
+            console.out(u':' + name + u'\t' + parameterText(value) + u'\n');
         return Ok;
     }
 
     LineoDatabase db;
-    if (!openDatabase(db, p.db))
-        return NoDatabase;
-    try {
-        Dataset result(&db);
-        result.setSql(statement.text());
-        for (const auto &[name, value] : statement.parameters())
-            result.setParam(name, value);
-        result.open();
-        result.sortBy(u"[Name_ID] ASC"_s);
-        writeDataset(result, p.json);
-        writeErr(u"Найдено %1 персон\n"_s.arg(result.recordCount()));
-    } catch (const SqlError &e) {
-        writeErr(e.message() + u'\n');
-        return Failed;
-    }
+    openDatabase(db, args);
+    Dataset result(&db);
+    result.setSql(statement.text());
+    for (const auto &[name, value] : statement.parameters())
+        result.setParam(name, value);
+    result.open();
+    result.sortBy(u"[Name_ID] ASC"_s);
+    writeDataset(result, p.json, console);
+    console.err(u"Найдено %1 персон\n"_s.arg(result.recordCount()));
     return Ok;
 }
 

@@ -2,10 +2,17 @@
 // lineo-cli search: the person search of the program without a window. The criteria are
 // options; the statement is the one the search window builds.
 
-#include <QStringList>
+#include "commandspec.h"
+
+#include <vector>
 
 namespace lineo::cli {
 
-int runSearch(const QStringList &args);
+class Arguments;
+class Console;
+
+// The command's options: the database option given, the criteria, the output choices.
+std::vector<OptionSpec> searchOptions(const OptionSpec &database);
+int runSearch(const Arguments &args, Console &console);
 
 } // namespace lineo::cli

@@ -1,6 +1,9 @@
 #include "synthcommand.h"
 
+#include "arguments.h"
 #include "cliio.h"
+#include "console.h"
+#include "outputguard.h"
 
 #include "gen/persongenerator.h"
 
@@ -10,59 +13,33 @@ using namespace Qt::StringLiterals;
 
 namespace lineo::cli {
 
-namespace {
-
-QString synthUsage()
-{
-    return u"Использование: lineo-cli synth --persons N --seed S [--password ПАРОЛЬ] ФАЙЛ.mdb\n"
-           "N - от 1 до 1000000 (коды персон выше 1000000 означают «нет родителя»).\n"_s;
-}
-
-} // namespace
-
-int runSynth(const QStringList &args)
+int runSynth(const Arguments &args, Console &console)
 {
     gen::GeneratorOptions options;
-    bool havePersons = false, haveSeed = false;
-    QString out;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == u"--persons"_s && hasValue) {
-            options.persons = args.at(++i).toInt(&ok);
-            ok = ok && options.persons >= 1 && options.persons <= 1000000;
-            havePersons = true;
-        } else if (a == u"--seed"_s && hasValue) {
-            options.seed = args.at(++i).toULongLong(&ok);
-            haveSeed = true;
-        } else if (a == u"--password"_s && hasValue) {
-            options.password = args.at(++i);
-        } else if (a.startsWith(u'-') || !out.isEmpty()) {
-            ok = false;
-        } else {
-            out = a;
-        }
-        if (!ok) {
-            writeErr(u"Неверный аргумент: %1\n"_s.arg(a) + synthUsage());
-            return Usage;
-        }
-    }
-    if (!havePersons || !haveSeed || out.isEmpty()) {
-        writeErr(synthUsage());
-        return Usage;
-    }
+    const auto invalid = [](const QString &option, const QString &value) {
+        return u"Неверное значение %1: %2"_s.arg(option, value);
+    };
+    bool ok = false;
+    const QString persons = *args.value(u"persons"_s);
+    options.persons = persons.toInt(&ok);
+    if (!ok || options.persons < 1 || options.persons > 1000000)
+        throw CliError::usage(invalid(u"--persons"_s, persons));
+    const QString seed = *args.value(u"seed"_s);
+    options.seed = seed.toULongLong(&ok);
+    if (!ok)
+        throw CliError::usage(invalid(u"--seed"_s, seed));
+    options.password = args.value(u"password"_s).value_or(QString());
+    const QString out = args.positional().first();
+    checkOutput(out, {}, args.isSet(u"force"_s));
 
     QElapsedTimer timer;
     timer.start();
     gen::PersonGenerator generator(options);
     QString error;
-    if (!generator.write(out, &error)) {
-        writeErr(u"Не удалось записать %1: %2\n"_s.arg(out, error));
-        return Failed;
-    }
+    if (!generator.write(out, &error))
+        throw CliError(Failed, u"Не удалось записать %1: %2"_s.arg(out, error));
     const gen::GeneratorStats &s = generator.stats();
-    writeOut(u"%1: персон %2, поколений %3, браков %4 (из них между родственниками %5), титулов %6, "
+    console.out(u"%1: персон %2, поколений %3, браков %4 (из них между родственниками %5), титулов %6, "
              "событий %7 (правлений %8), династий %9, картинок %10; %11 с\n"_s
                  .arg(out)
                  .arg(s.persons)

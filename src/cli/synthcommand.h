@@ -3,10 +3,11 @@
 // database of N persons (houses over about thirty generations, cousin marriages, titles,
 // reigns and other events, a few pictures and notes). The same seed gives the same file.
 
-#include <QStringList>
-
 namespace lineo::cli {
 
-int runSynth(const QStringList &args);
+class Arguments;
+class Console;
+
+int runSynth(const Arguments &args, Console &console);
 
 } // namespace lineo::cli

@@ -5,7 +5,7 @@
 #include "shell/helptopics.h"
 #include "shell/mainoperations.h"
 #include "shell/messageboxes.h"
-#include "db/dataset/dataset.h"
+#include "db/dataset/databaseinfo.h"
 #include "db/dates/datetext.h"
 #include "db/sql/jetsql.h"
 #include "db/connection/lineodatabase.h"
@@ -200,14 +200,10 @@ void AboutDialog::refresh()
 {
     m_version->setText(versionLine(ProductInfo::programVersion()));
 
+    const DatabaseInfo info(m_database);
     QString count;
     try {
-        Dataset query(m_database);
-        query.setSql(u"Select Count(Name_ID)  From Names01"_s);
-        query.open();
-        if (query.recordCount() > 0)
-            count = query.textAt(0, 0).trimmed();
-        query.close();
+        count = QString::number(info.personCount());
     } catch (const SqlError &error) {
         showErrorBox(this, error.message());
     }
@@ -215,13 +211,9 @@ void AboutDialog::refresh()
 
     QString updated;
     try {
-        Dataset table(m_database);
-        table.setTable(u"Names01"_s);
-        table.open();
-        const QDateTime changed = table.tableLastChanged();
+        const QDateTime changed = info.lastUpdate();
         if (changed.isValid())
             updated = dateTimeText(changed);
-        table.close();
     } catch (const SqlError &) {
         // The engine cannot give the date: the line stays without it.
     }

@@ -1,0 +1,202 @@
+#include "commandtable.h"
+
+#include "arguments.h"
+#include "cliio.h"
+#include "commandspec.h"
+#include "console.h"
+#include "databasecommands.h"
+#include "gedcomcommand.h"
+#include "lcacommand.h"
+#include "materialcommands.h"
+#include "rospiscommand.h"
+#include "searchcommand.h"
+#include "synthcommand.h"
+#include "usagetext.h"
+
+#include "db/connection/lineodatabase.h"
+#include "db/sql/jetsql.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace lineo::cli {
+
+namespace {
+
+using O = OptionSpec;
+
+OptionSpec dbOption()
+{
+    return {u"db"_s, u"ФАЙЛ"_s, u"база данных (по умолчанию %1 в текущей папке)"_s.arg(LineoDatabase().fileName())};
+}
+
+OptionSpec forceOption()
+{
+    return {u"force"_s, {}, u"записать и поверх базы данных Access или читаемого файла"_s};
+}
+
+OptionSpec personOption()
+{
+    return {u"person"_s, u"КОД"_s, u"код персоны"_s, O::Required};
+}
+
+std::vector<CommandSpec> makeTable()
+{
+    std::vector<CommandSpec> table;
+    table.push_back({.name = u"info"_s,
+                     .summary = u"Число персон и дата обновления базы персон (таблицы Names01)."_s,
+                     .options = {dbOption()},
+                     .run = runInfo});
+    table.push_back({.name = u"tables"_s,
+                     .summary = u"Таблицы базы с числом строк (и столбцами)."_s,
+                     .options = {dbOption(), {u"columns"_s, {}, u"также столбцы таблиц и их типы"_s}},
+                     .run = runTables});
+    table.push_back({.name = u"query"_s,
+                     .summary = u"Выполняет запрос Access и выводит строки."_s,
+                     .options = {dbOption(),
+                                 {u"param"_s, u"ИМЯ=ЗНАЧЕНИЕ"_s, u"параметр запроса"_s, O::Repeated},
+                                 {u"text"_s, u"ИМЯ=ЗНАЧЕНИЕ"_s, u"параметр запроса, всегда текст"_s, O::Repeated},
+                                 {u"json"_s, {}, u"вывести JSON {\"columns\": [...], \"rows\": [[...]]}"_s}},
+                     .arguments = u"\"ЗАПРОС\""_s,
+                     .argumentCount = 1,
+                     .argumentError = u"Нужен ровно один текст запроса"_s,
+                     .details = u"ИМЯ параметра - его имя или номер вхождения (от 1). ЗНАЧЕНИЕ - целое число, дата\n"
+                                "(гггг-мм-дд или дд.мм.гггг) или текст. Строки выводятся через табуляцию, первая -\n"
+                                "имена столбцов (даты гггг-мм-дд[Tчч:мм:сс], да/нет true/false, байты base64, NULL\n"
+                                "пусто; табуляция, переводы строк и \\ в тексте - \\t \\n \\r \\\\).\n"_s,
+                     .run = runQuery});
+    table.push_back({.name = u"picture"_s,
+                     .summary = u"Записывает K-ю картинку персоны (по умолчанию первую, в порядке карточки) как PNG."_s,
+                     .options = {dbOption(), personOption(), {u"index"_s, u"K"_s, u"номер картинки, от 1"_s},
+                                 forceOption()},
+                     .arguments = u"ФАЙЛ.png"_s,
+                     .argumentCount = 1,
+                     .argumentError = u"Нужен ровно один файл для картинки"_s,
+                     .needsGui = true,
+                     .run = runPicture});
+    table.push_back({.name = u"note"_s,
+                     .summary = u"Выводит примечание персоны текстом или как HTML."_s,
+                     .options = {dbOption(), personOption(), {u"html"_s, {}, u"вывести HTML"_s}},
+                     .needsGui = true,
+                     .run = runNote});
+    table.push_back({.name = u"search"_s,
+                     .summary = u"Поиск персон по критериям окна поиска; число найденных - в stderr."_s,
+                     .options = searchOptions(dbOption()),
+                     .criteria = u"Критерии (тексты - начало значения, * ? # [..] как в Access; ОП - = > < или eq gt lt):"_s,
+                     .run = runSearch});
+    table.push_back({.name = u"rospis"_s,
+                     .summary = u"Родовая роспись персоны на N колен (HTML)."_s,
+                     .options = {dbOption(), personOption(),
+                                 {u"generations"_s, u"N"_s, u"число колен, от 1 до 255"_s, O::Required},
+                                 {u"dynasty"_s, u"ТЕКСТ"_s, u"династия (по умолчанию династия персоны)"_s},
+                                 {u"caption"_s, u"ТЕКСТ"_s, u"заголовок (по умолчанию имя персоны)"_s}},
+                     .run = runRospis});
+    table.push_back({.name = u"lca"_s,
+                     .summary = u"Общие предки двух персон, пути от общего предка до каждой и статистика поиска."_s,
+                     .options = {dbOption(), {u"json"_s, {}, u"вывести один объект JSON"_s}},
+                     .arguments = u"КОД1 КОД2"_s,
+                     .argumentCount = 2,
+                     .argumentError = u"Нужны два кода персон"_s,
+                     .run = runLca});
+    table.push_back({.name = u"import-gedcom"_s,
+                     .summary = u"Читает файл GEDCOM 5.5/5.5.1 и записывает новую базу персон; выводит отчёт."_s,
+                     .options = {forceOption()},
+                     .arguments = u"ФАЙЛ.ged ФАЙЛ.mdb"_s,
+                     .argumentCount = 2,
+                     .argumentError = u"Нужны два аргумента: файл GEDCOM и файл базы"_s,
+                     .run = runImportGedcom});
+    table.push_back({.name = u"synth"_s,
+                     .summary = u"Записывает придуманную базу из N персон; одно и то же S даёт один и тот же файл."_s,
+                     .options = {{u"persons"_s, u"N"_s, u"число персон, от 1 до 1000000"_s, O::Required},
+                                 {u"seed"_s, u"S"_s, u"начальное число генератора"_s, O::Required},
+                                 {u"password"_s, u"ПАРОЛЬ"_s, u"пароль базы"_s},
+                                 forceOption()},
+                     .arguments = u"ФАЙЛ.mdb"_s,
+                     .argumentCount = 1,
+                     .argumentError = u"Нужен ровно один файл базы"_s,
+                     .run = runSynth});
+    return table;
+}
+
+// The one place where failures become messages and exit codes.
+int report(Console &console, const CliError &error, const CommandSpec *command)
+{
+    QString text = error.message() + u'\n';
+    if (error.withUsage())
+        text += command ? commandUsage(*command) : overallUsage(commandTable());
+    console.err(text);
+    return error.code();
+}
+
+int runCommand(const CommandSpec &command, const QStringList &arguments, Console &console)
+{
+    try {
+        const Arguments parsed = Arguments::parse(command, arguments);
+        if (parsed.helpRequested()) {
+            console.out(commandUsage(command));
+            return Ok;
+        }
+        return command.run(parsed, console);
+    } catch (const CliError &e) {
+        return report(console, e, &command);
+    } catch (const SqlError &e) {
+        return report(console, CliError(Failed, e.message()), &command);
+    } catch (const std::exception &e) {
+        return report(console, CliError(Failed, QString::fromUtf8(e.what())), &command);
+    }
+}
+
+} // namespace
+
+const std::vector<CommandSpec> &commandTable()
+{
+    static const std::vector<CommandSpec> table = makeTable();
+    return table;
+}
+
+const CommandSpec *findCommand(const QString &name)
+{
+    const std::vector<CommandSpec> &table = commandTable();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const CommandSpec &c) { return c.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+int run(const QStringList &arguments, Console &console)
+{
+    const QString name = arguments.value(0);
+    if (name.isEmpty()) {
+        console.err(overallUsage(commandTable()));
+        return Usage;
+    }
+    if (name == u"--help"_s || name == u"-h"_s || name == u"help"_s) {
+        if (arguments.size() > 1) {
+            if (const CommandSpec *command = findCommand(arguments.at(1))) {
+                console.out(commandUsage(*command));
+                return Ok;
+            }
+            return report(console, CliError::usage(u"Неизвестная команда: %1"_s.arg(arguments.at(1))), nullptr);
+        }
+        console.out(overallUsage(commandTable()));
+        return Ok;
+    }
+    const CommandSpec *command = findCommand(name);
+    if (!command)
+        return report(console, CliError::usage(u"Неизвестная команда: %1"_s.arg(name)), nullptr);
+    return runCommand(*command, arguments.mid(1), console);
+}
+
+CapturedRun runCaptured(const QStringList &arguments)
+{
+    CapturedRun result;
+    QBuffer out(&result.out), err(&result.err);
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    Console console(&out, &err);
+    result.exitCode = run(arguments, console);
+    return result;
+}
+
+} // namespace lineo::cli
