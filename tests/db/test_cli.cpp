@@ -1,7 +1,13 @@
-// lineo-cli: info, tables, query output forms, and the failure message.
+// lineo-cli: info, tables, query output forms, the failure message, the command line and its
+// usage text, and what the writing commands refuse to overwrite. The commands run in this
+// process; a few cases start the program to see its exit codes and working folder.
 #include "test_statements_fixture.h"
 
 #include "support/oracle.h"
+
+#include "cli/commandspec.h"
+#include "cli/commandtable.h"
+#include "cli/usagetext.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -53,7 +61,8 @@ protected:
         int rc = -1;
         QString out, err;
     };
-    static Result run(const QStringList &args, const QString &workingDir = {})
+    // The program itself, started in the program folder unless told otherwise.
+    static Result runProcess(const QStringList &args, const QString &workingDir = {})
     {
         QByteArray out, err;
         Result r;
@@ -61,6 +70,19 @@ protected:
         r.out = QString::fromUtf8(out);
         r.err = QString::fromUtf8(err);
         return r;
+    }
+    // The command in this process; "$DB" is the program folder's database.
+    static Result run(QStringList args)
+    {
+        for (QString &a : args)
+            a.replace(u"$DB"_s, file(u"program/Lineo.mdb"_s)).replace(u"$DIR"_s, s_dir->path());
+        const lineo::cli::CapturedRun c = lineo::cli::runCaptured(args);
+        return Result{c.exitCode, QString::fromUtf8(c.out), QString::fromUtf8(c.err)};
+    }
+    // A database command in this process on the program folder's database.
+    static Result runOnDb(const QStringList &args)
+    {
+        return run(QStringList{args.first(), u"--db"_s, u"$DB"_s} + args.mid(1));
     }
 
     static QTemporaryDir *s_dir;
@@ -72,14 +94,14 @@ const QString InfoText = u"Версия базы персон - 15\nДата о�
 
 TEST_F(CliTest, InfoUsesLineoMdbOfTheWorkingDirectory)
 {
-    const Result r = run({u"info"_s});
+    const Result r = runProcess({u"info"_s});
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), InfoText.toStdString());
 }
 
 TEST_F(CliTest, InfoWithAnExplicitDatabase)
 {
-    const Result r = run({u"info"_s, u"--db"_s, file(u"program/Lineo.mdb"_s)}, s_dir->path());
+    const Result r = run({u"info"_s, u"--db"_s, u"$DB"_s});
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), InfoText.toStdString());
 }
@@ -100,7 +122,8 @@ TEST_P(CliFailureTest, PrintsTheFailureMessage)
     QStringList args = c.args;
     for (QString &a : args)
         a.replace(u"$DIR"_s, s_dir->path());
-    const Result r = run(args, c.inProgramFolder ? QString() : s_dir->path());
+    // Without --db the program's working folder counts: start the program there.
+    const Result r = c.inProgramFolder ? run(args) : runProcess(args, s_dir->path());
     EXPECT_NE(r.rc, 0);
     EXPECT_EQ(r.err.toStdString(), Failure.toStdString());
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
@@ -117,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Databases, CliFailureTest, ::testing::Values(
 TEST_F(CliTest, PasswordComesFromTheDeploymentSetting)
 {
     qputenv("LINEO_DB_PASSWORD", Password.toUtf8());
-    const Result r = run({u"info"_s, u"--db"_s, file(u"locked.mdb"_s)});
+    const Result r = run({u"info"_s, u"--db"_s, u"$DIR/locked.mdb"_s});
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), InfoText.toStdString());
     EXPECT_FALSE(r.err.contains(Password));
@@ -125,7 +148,7 @@ TEST_F(CliTest, PasswordComesFromTheDeploymentSetting)
 
 TEST_F(CliTest, TablesWithRowCountsAndColumns)
 {
-    Result r = run({u"tables"_s});
+    Result r = runOnDb({u"tables"_s});
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 14);
@@ -135,7 +158,7 @@ TEST_F(CliTest, TablesWithRowCountsAndColumns)
     EXPECT_TRUE(lines.contains(u"Tests\t3"_s));
     EXPECT_TRUE(lines.contains(u"Names_AddInfo\t3"_s));
 
-    r = run({u"tables"_s, u"--columns"_s});
+    r = runOnDb({u"tables"_s, u"--columns"_s});
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
     const QStringList all = r.out.split(u'\n', Qt::SkipEmptyParts);
     const qsizetype names = all.indexOf(u"Names01\t15"_s);
@@ -150,7 +173,7 @@ TEST_F(CliTest, TablesWithRowCountsAndColumns)
 
 TEST_F(CliTest, JsonShape)
 {
-    const Result r = run({u"query"_s, u"--json"_s, u"--param"_s, u"id=14"_s,
+    const Result r = runOnDb({u"query"_s, u"--json"_s, u"--param"_s, u"id=14"_s,
                           u"select Name_ID, Name1, Surname, NickName, Birth_Date, Last_Date, PrD, NoChildren "
                           "from Names01 where Name_ID = :id"_s});
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
@@ -167,12 +190,12 @@ TEST_F(CliTest, JsonShape)
     EXPECT_EQ(rows[0].toArray(), (QJsonArray{14, u"Николай"_s, u"Романов"_s, QJsonValue::Null, u"1868-05-06"_s,
                                              u"1917-03-15T14:30:00"_s, true, false}));
 
-    const Result bytes = run({u"query"_s, u"--json"_s, u"select Name_ID, Add_Info from Names_AddInfo where Name_ID = 7"_s});
+    const Result bytes = runOnDb({u"query"_s, u"--json"_s, u"select Name_ID, Add_Info from Names_AddInfo where Name_ID = 7"_s});
     ASSERT_EQ(bytes.rc, 0) << bytes.err.toStdString();
     const QJsonArray row = QJsonDocument::fromJson(bytes.out.toUtf8()).object()[u"rows"_s].toArray()[0].toArray();
     EXPECT_EQ(row[1].toString(), QString::fromLatin1(familyNote(7).toBase64()));
 
-    const Result empty = run({u"query"_s, u"--json"_s, u"select Name_ID from Names01 where Name_ID = 0"_s});
+    const Result empty = runOnDb({u"query"_s, u"--json"_s, u"select Name_ID from Names01 where Name_ID = 0"_s});
     ASSERT_EQ(empty.rc, 0) << empty.err.toStdString();
     EXPECT_EQ(empty.out.trimmed(), u"{\"columns\":[\"Name_ID\"],\"rows\":[]}"_s);
 }
@@ -194,7 +217,7 @@ TEST_P(CliParamTest, BindsByKindOfValue)
     QStringList args{u"query"_s, u"--json"_s};
     args << c.params;
     args << u"select :v as v, :w as w from Dynasty where Class_ID = 1"_s;
-    const Result r = run(args);
+    const Result r = runOnDb(args);
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(r.out.toUtf8()).object()[u"rows"_s].toArray();
     EXPECT_EQ(QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)).toStdString(),
@@ -211,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Params, CliParamTest, ::testing::Values(
 TEST_F(CliTest, DatesAsParameterValues)
 {
     for (const QString &date : {u"1700-01-01"_s, u"01.01.1700"_s}) {
-        const Result r = run({u"query"_s, u"--param"_s, u"d="_s + date,
+        const Result r = runOnDb({u"query"_s, u"--param"_s, u"d="_s + date,
                               u"select Name_ID from Names01 where Birth_Date < :d"_s});
         ASSERT_EQ(r.rc, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.toStdString(), "Name_ID\n5\n9\n13\n") << date.toStdString();
@@ -220,7 +243,7 @@ TEST_F(CliTest, DatesAsParameterValues)
 
 TEST_F(CliTest, TsvEscapesTabsAndLineBreaks)
 {
-    const Result r = run({u"query"_s, u"select RightAnswerText from Tests where TestPart_ID = 1 and RightAnswer = 2"_s});
+    const Result r = runOnDb({u"query"_s, u"select RightAnswerText from Tests where TestPart_ID = 1 and RightAnswer = 2"_s});
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), "RightAnswerText\nСвятослав — сын Игоря\\nи Ольги\n");
 }
@@ -230,31 +253,222 @@ struct ErrorCase
     const char *name;
     QStringList args;
     int rc;
-    QString errContains;
+    QString errStart;   // the first line of stderr
+    QString usage;      // the usage text that follows it: a command's, "*" the overall one
 };
 
 class CliErrorTest : public CliTest, public ::testing::WithParamInterface<ErrorCase> {};
 
+// One message on stderr, then the usage text for wrong command lines; nothing on stdout.
 TEST_P(CliErrorTest, ReportsOnStderr)
 {
     const ErrorCase &c = GetParam();
     const Result r = run(c.args);
     EXPECT_EQ(r.rc, c.rc);
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    EXPECT_FALSE(r.err.trimmed().isEmpty());
-    EXPECT_TRUE(r.err.contains(c.errContains)) << r.err.toStdString();
+    QString expected = c.errStart;
+    if (c.usage == u"*"_s)
+        expected += lineo::cli::overallUsage(lineo::cli::commandTable());
+    else if (!c.usage.isEmpty())
+        expected += lineo::cli::commandUsage(*lineo::cli::findCommand(c.usage));
+    if (c.errStart.endsWith(u'\n'))
+        EXPECT_EQ(r.err.toStdString(), expected.toStdString());
+    else
+        EXPECT_TRUE(r.err.startsWith(c.errStart)) << r.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Errors, CliErrorTest, ::testing::Values(
-    ErrorCase{"NoCommand", {}, 1, u"lineo-cli query"_s},
-    ErrorCase{"UnknownCommand", {u"drop"_s}, 1, u"drop"_s},
-    ErrorCase{"UnknownOption", {u"info"_s, u"--verbose"_s}, 1, u"--verbose"_s},
-    ErrorCase{"NoStatement", {u"query"_s}, 1, u"запроса"_s},
-    ErrorCase{"ParamWithoutValue", {u"query"_s, u"--param"_s, u"v"_s, u"select 1"_s}, 1, u"ИМЯ=ЗНАЧЕНИЕ"_s},
-    ErrorCase{"UnknownParam", {u"query"_s, u"--param"_s, u"zz=1"_s, u"select * from Dynasty"_s}, 3, u"zz"_s},
-    ErrorCase{"UnboundParam", {u"query"_s, u"select * from Dynasty where Class_ID = :c"_s}, 3, u": c"_s},
-    ErrorCase{"BadStatement", {u"query"_s, u"select frob( from Names01"_s}, 3, QString()},
-    ErrorCase{"UnknownTable", {u"query"_s, u"select * from Nowhere"_s}, 3, u"Nowhere"_s}),
+    ErrorCase{"NoCommand", {}, 1, u""_s, u"*"_s},
+    ErrorCase{"UnknownCommand", {u"drop"_s}, 1, u"Неизвестная команда: drop\n"_s, u"*"_s},
+    ErrorCase{"HelpOfAnUnknownCommand", {u"help"_s, u"drop"_s}, 1, u"Неизвестная команда: drop\n"_s, u"*"_s},
+    ErrorCase{"UnknownOption", {u"info"_s, u"--verbose"_s}, 1, u"Неизвестный ключ: --verbose\n"_s, u"info"_s},
+    ErrorCase{"UnknownInlineOption", {u"info"_s, u"--verbose=2"_s}, 1, u"Неизвестный ключ: --verbose\n"_s, u"info"_s},
+    ErrorCase{"OptionOfAnotherCommand", {u"info"_s, u"--json"_s}, 1, u"Неизвестный ключ: --json\n"_s, u"info"_s},
+    ErrorCase{"SwitchWithAValue", {u"query"_s, u"--json=yes"_s, u"select 1"_s}, 1, u"Ключ --json не принимает значения\n"_s, u"query"_s},
+    ErrorCase{"ValueMissingAtTheEnd", {u"query"_s, u"select 1"_s, u"--db"_s}, 1, u"Не указано значение после --db\n"_s, u"query"_s},
+    ErrorCase{"ExtraArguments", {u"info"_s, u"--db"_s, u"$DB"_s, u"a"_s, u"b"_s}, 1, u"Лишние аргументы: a b\n"_s, u"info"_s},
+    ErrorCase{"RequiredOptionMissing", {u"note"_s, u"--db"_s, u"$DB"_s}, 1, u"Не указан ключ --person КОД\n"_s, u"note"_s},
+    ErrorCase{"NoStatement", {u"query"_s}, 1, u"Нужен ровно один текст запроса\n"_s, u"query"_s},
+    ErrorCase{"ParamWithoutValue", {u"query"_s, u"--param"_s, u"v"_s, u"select 1"_s}, 1,
+              u"Параметр должен иметь вид ИМЯ=ЗНАЧЕНИЕ: v\n"_s, u"query"_s},
+    // After "--" a dashed argument is the statement, not the switch.
+    ErrorCase{"OptionsEnd", {u"query"_s, u"--db"_s, u"$DB"_s, u"--"_s, u"--json"_s}, 3, QString(), {}},
+    ErrorCase{"UnknownParam", {u"query"_s, u"--db"_s, u"$DB"_s, u"--param"_s, u"zz=1"_s, u"select * from Dynasty"_s}, 3,
+              u"Параметр не найден: zz\n"_s, {}},
+    ErrorCase{"UnboundParam", {u"query"_s, u"--db"_s, u"$DB"_s, u"select * from Dynasty where Class_ID = :c"_s}, 3, QString(), {}},
+    ErrorCase{"BadStatement", {u"query"_s, u"--db"_s, u"$DB"_s, u"select frob( from Names01"_s}, 3, QString(), {}},
+    ErrorCase{"UnknownTable", {u"query"_s, u"--db"_s, u"$DB"_s, u"select * from Nowhere"_s}, 3, QString(), {}},
+    ErrorCase{"NoDatabase", {u"query"_s, u"--db"_s, u"$DIR/none.mdb"_s, u"select 1"_s}, 2, Failure, {}}),
     [](const ::testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
+
+// The engines' messages name what failed.
+TEST_F(CliTest, StatementErrorsNameTheirCause)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"select * from Dynasty where Class_ID = :c"_s, u": c"_s},
+        {u"select * from Nowhere"_s, u"Nowhere"_s},
+    };
+    for (const auto &[sql, cause] : cases) {
+        const Result r = runOnDb({u"query"_s, sql});
+        EXPECT_EQ(r.rc, 3);
+        EXPECT_TRUE(r.err.contains(cause)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(u'\n'));
+    }
+}
+
+// The program itself: its exit codes and where its output goes.
+TEST_F(CliTest, ExitCodesOfTheProgram)
+{
+    const struct
+    {
+        QStringList args;
+        int rc;
+        bool out;
+    } cases[] = {
+        {{}, 1, false},
+        {{u"--help"_s}, 0, true},
+        {{u"lca"_s, u"-h"_s}, 0, true},
+        {{u"query"_s, u"select Name_ID from Names01 where Name_ID = 1"_s}, 0, true},
+        {{u"query"_s, u"select * from Nowhere"_s}, 3, false},
+        {{u"info"_s, u"--db"_s, u"none.mdb"_s}, 2, false},
+        {{u"tables"_s, u"--colums"_s}, 1, false},
+    };
+    for (const auto &c : cases) {
+        const Result r = runProcess(c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(!r.out.isEmpty(), c.out) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.err.isEmpty(), c.rc == 0) << r.err.toStdString();
+    }
+}
+
+// ---- the usage text, made from the command table ----------------------------------------
+
+TEST_F(CliTest, UsageTextsComeFromTheTable)
+{
+    using namespace lineo::cli;
+    const QString overall = overallUsage(commandTable());
+    EXPECT_EQ(run({u"--help"_s}).out, overall);
+    EXPECT_EQ(run({u"help"_s}).out, overall);
+    for (const CommandSpec &c : commandTable()) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_TRUE(overall.contains(u"  lineo-cli "_s + synopsis(c, 6) + u"\n      "_s + c.summary + u'\n'));
+        const QString usage = commandUsage(c);
+        EXPECT_TRUE(usage.startsWith(u"Использование: lineo-cli "_s + synopsis(c) + u'\n'));
+        for (const OptionSpec &o : c.options) {
+            EXPECT_TRUE(synopsis(c).contains(u"--"_s + o.name) || o.is(OptionSpec::Criterion)) << o.name.toStdString();
+            EXPECT_TRUE(usage.contains(u"  --"_s + o.name)) << o.name.toStdString();
+        }
+        for (const QStringList &help : {QStringList{c.name, u"--help"_s}, QStringList{c.name, u"-h"_s},
+                                        QStringList{u"help"_s, c.name}, QStringList{c.name, u"--bogus"_s, u"--help"_s}}) {
+            const Result r = run(help);
+            EXPECT_EQ(r.rc, 0) << help.join(u' ').toStdString();
+            EXPECT_EQ(r.out, usage);
+            EXPECT_TRUE(r.err.isEmpty());
+        }
+    }
+    EXPECT_TRUE(overall.contains(u"по умолчанию - Lineo.mdb в текущей папке"_s));
+}
+
+// README shows the overall usage text as the program prints it.
+TEST_F(CliTest, ReadmeShowsTheUsageText)
+{
+    QFile readme(QStringLiteral(LINEO_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype section = text.indexOf(u"\n## lineo-cli\n"_s);
+    ASSERT_GE(section, 0);
+    const qsizetype start = text.indexOf(u"\n```\n"_s, section) + 1;
+    const qsizetype end = text.indexOf(u"```\n"_s, start + 4);
+    ASSERT_GT(end, start);
+    EXPECT_EQ(text.mid(start + 4, end - start - 4).toStdString(),
+              lineo::cli::overallUsage(lineo::cli::commandTable()).toStdString());
+}
+
+// ---- writing commands never overwrite what they read or a Jet database ------------------
+
+const QByteArray GedcomText = "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Иван /Грозный/\n1 SEX M\n0 TRLR\n";
+
+enum class Target { New, Input, HardLinkToInput, SymlinkToInput, JetFile, Jet3Header, AceHeader, OtherFile };
+
+struct WriteCase
+{
+    const char *name;
+    QStringList args;   // $IN the GEDCOM file, $OUT the output
+    Target target;
+    int rc;
+    QString message;    // stderr's start when refused
+};
+
+class CliWriteTest : public CliTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(CliWriteTest, RefusesToOverwriteWhatItReadsOrAJetFile)
+{
+    const WriteCase &c = GetParam();
+    QTemporaryDir dir;
+    const QString in = dir.filePath(u"in.ged"_s);
+    QString out = dir.filePath(u"out.mdb"_s);
+    {
+        QFile f(in);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GedcomText);
+    }
+    const auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const QByteArray header = QByteArray("\x00\x01\x00\x00", 4);
+    switch (c.target) {
+    case Target::New: break;
+    case Target::Input: out = in; break;
+    case Target::HardLinkToInput: ASSERT_EQ(::link(QFile::encodeName(in), QFile::encodeName(out)), 0); break;
+    case Target::SymlinkToInput: ASSERT_TRUE(QFile::link(in, out)); break;
+    case Target::JetFile: ASSERT_TRUE(QFile::copy(file(u"program/Lineo.mdb"_s), out)); break;
+    case Target::Jet3Header: ASSERT_TRUE(writeFile(out, header + QByteArray("Standard Jet DB\0\0", 17) + QByteArray(4000, '\0'))); break;
+    case Target::AceHeader: ASSERT_TRUE(writeFile(out, header + QByteArray("Standard ACE DB\0\x02", 17) + QByteArray(4000, '\0'))); break;
+    case Target::OtherFile: ASSERT_TRUE(writeFile(out, QByteArray(8192, 'x'))); break;
+    }
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray inBefore = bytes(in), outBefore = bytes(out);
+
+    QStringList args = c.args;
+    for (QString &a : args)
+        a.replace(u"$IN"_s, in).replace(u"$OUT"_s, out);
+    const Result r = run(args);
+    EXPECT_EQ(r.rc, c.rc) << r.err.toStdString();
+    EXPECT_EQ(bytes(in), inBefore);
+    if (c.rc == 0) {
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        EXPECT_TRUE(bytes(out).startsWith(QByteArray(header + "Standard Jet DB")));
+        EXPECT_NE(bytes(out), outBefore);
+    } else {
+        EXPECT_EQ(r.err.toStdString(), QString(c.message.arg(out) + u'\n').toStdString());
+        EXPECT_EQ(bytes(out), outBefore);
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+const QString ReadGedcom = u"Файл %1 - читаемый файл GEDCOM, запись в него отменена (чтобы всё же записать, укажите --force)"_s;
+const QString JetRefused = u"Файл %1 - база данных Access, запись в него отменена (чтобы всё же записать, укажите --force)"_s;
+const QStringList Import{u"import-gedcom"_s, u"$IN"_s, u"$OUT"_s};
+const QStringList ForcedImport{u"import-gedcom"_s, u"--force"_s, u"$IN"_s, u"$OUT"_s};
+const QStringList Synth{u"synth"_s, u"--persons"_s, u"20"_s, u"--seed"_s, u"3"_s, u"$OUT"_s};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, CliWriteTest, ::testing::Values(
+    WriteCase{"ImportNew", Import, Target::New, 0, {}},
+    WriteCase{"ImportOverAnotherFile", Import, Target::OtherFile, 0, {}},
+    WriteCase{"ImportOverItsInput", Import, Target::Input, 1, ReadGedcom},
+    WriteCase{"ImportOverAHardLinkToItsInput", Import, Target::HardLinkToInput, 1, ReadGedcom},
+    WriteCase{"ImportOverASymlinkToItsInput", Import, Target::SymlinkToInput, 1, ReadGedcom},
+    WriteCase{"ImportOverAJetFile", Import, Target::JetFile, 1, JetRefused},
+    WriteCase{"ImportOverAJet3Header", Import, Target::Jet3Header, 1, JetRefused},
+    WriteCase{"ImportOverAnAceHeader", Import, Target::AceHeader, 1, JetRefused},
+    WriteCase{"ImportForcedOverAJetFile", ForcedImport, Target::JetFile, 0, {}},
+    WriteCase{"SynthNew", Synth, Target::New, 0, {}},
+    WriteCase{"SynthOverAJetFile", Synth, Target::JetFile, 1, JetRefused},
+    WriteCase{"SynthForcedOverAJetFile", Synth + QStringList{u"--force"_s}, Target::JetFile, 0, {}}),
+    [](const ::testing::TestParamInfo<WriteCase> &info) { return std::string(info.param.name); });
 
 } // namespace
