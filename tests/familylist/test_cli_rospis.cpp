@@ -1,7 +1,8 @@
-// lineo-cli rospis over the written house.
+// lineo-cli rospis over the written house, run in this process.
 #include "familylisthouse.h"
 #include "support/fixturedatabase.h"
-#include "support/oracle.h"
+
+#include "cli/commandtable.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,12 @@ public:
     static void build(LineoFileBuilder &file) { writeHouse(file); }
 
 protected:
-    static int rospis(const QStringList &args, QByteArray *out, QByteArray *err)
+    static int rospis(const QStringList &args, QByteArray *out, QByteArray *err, const QString &db = path())
     {
-        return runProgram(cliPath(), QStringList{u"rospis"_s, u"--db"_s, path()} + args, out, err);
+        const cli::CapturedRun r = cli::runCaptured(QStringList{u"rospis"_s, u"--db"_s, db} + args);
+        *out = r.out;
+        *err = r.err;
+        return r.exitCode;
     }
 };
 
@@ -50,25 +54,26 @@ TEST_F(CliRospisTest, FailuresGiveTheirExitCodes)
     {
         QStringList args;
         int code;
+        const char *message;   // the start of stderr
     } cases[] = {
-        {{u"--person"_s, u"1"_s}, 1},
-        {{u"--person"_s, u"1"_s, u"--generations"_s, u"0"_s}, 1},
-        {{u"--person"_s, u"x"_s, u"--generations"_s, u"2"_s}, 1},
-        {{u"--person"_s, u"1"_s, u"--generations"_s, u"2"_s, u"--colour"_s, u"red"_s}, 1},
-        {{u"--person"_s, u"12345"_s, u"--generations"_s, u"2"_s}, 3},
-        {{u"--person"_s, u"12345"_s, u"--generations"_s, u"2"_s, u"--dynasty"_s, u"Д"_s, u"--caption"_s, u"К"_s}, 3},
+        {{u"--person"_s, u"1"_s}, 1, "Не указан ключ --generations N\n"},
+        {{u"--person"_s, u"1"_s, u"--generations"_s, u"0"_s}, 1, "Число колен должно быть от 1 до 255: 0\n"},
+        {{u"--person"_s, u"1"_s, u"--generations"_s, u"256"_s}, 1, "Число колен должно быть от 1 до 255: 256\n"},
+        {{u"--person"_s, u"x"_s, u"--generations"_s, u"2"_s}, 1, "Код персоны должен быть целым числом: x\n"},
+        {{u"--person"_s, u"1"_s, u"--generations"_s, u"2"_s, u"--colour"_s, u"red"_s}, 1, "Неизвестный ключ: --colour\n"},
+        {{u"--person"_s, u"12345"_s, u"--generations"_s, u"2"_s}, 3, "Персона 12345 не найдена\n"},
+        {{u"--person"_s, u"12345"_s, u"--generations"_s, u"2"_s, u"--dynasty"_s, u"Д"_s, u"--caption"_s, u"К"_s}, 3,
+         "Персона 12345 не найдена\n"},
     };
     for (const auto &c : cases) {
         QByteArray out, err;
         EXPECT_EQ(rospis(c.args, &out, &err), c.code) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(out.isEmpty());
-        EXPECT_FALSE(err.isEmpty());
+        EXPECT_TRUE(err.startsWith(c.message)) << err.toStdString();
     }
     QByteArray out, err;
-    EXPECT_EQ(runProgram(cliPath(), {u"rospis"_s, u"--db"_s, folder() + u"/missing.mdb"_s, u"--person"_s, u"1"_s,
-                                     u"--generations"_s, u"2"_s},
-                         &out, &err),
-              2);
+    EXPECT_EQ(rospis({u"--person"_s, u"1"_s, u"--generations"_s, u"2"_s}, &out, &err, folder() + u"/missing.mdb"_s), 2);
+    EXPECT_EQ(err.toStdString(), "Нет доступа или неверный формат базы данных!\n");
 }
 
 } // namespace

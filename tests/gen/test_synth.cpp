@@ -1,6 +1,6 @@
 // lineo-cli synth: a generated database is reproducible and keeps the conventions of the
 // person database (parents born before children, presence flags, cousin marriages).
-#include "support/oracle.h"
+#include "cli/commandtable.h"
 
 #include <QFile>
 #include <QHash>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace lineo::test;
+using namespace lineo;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,23 +25,20 @@ protected:
     }
     static void TearDownTestSuite() { delete s_dir; }
 
-    static int synth(const QString &name, int seed, QByteArray *out = nullptr)
+    static int synth(const QString &name, int seed)
     {
-        QByteArray o, e;
-        const int rc = runProgram(cliPath(), {u"synth"_s, u"--persons"_s, u"3000"_s, u"--seed"_s,
-                                              QString::number(seed), s_dir->filePath(name)},
-                                  out ? out : &o, &e);
-        EXPECT_TRUE(e.isEmpty()) << e.constData();
-        return rc;
+        const cli::CapturedRun r = cli::runCaptured(
+            {u"synth"_s, u"--persons"_s, u"3000"_s, u"--seed"_s, QString::number(seed), s_dir->filePath(name)});
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+        return r.exitCode;
     }
     // Rows of a statement as lists of fields.
     static QList<QStringList> query(const QString &sql)
     {
-        QByteArray out, err;
-        EXPECT_EQ(runProgram(cliPath(), {u"query"_s, u"--db"_s, s_dir->filePath(u"a.mdb"_s), sql}, &out, &err), 0)
-            << err.constData();
+        const cli::CapturedRun r = cli::runCaptured({u"query"_s, u"--db"_s, s_dir->filePath(u"a.mdb"_s), sql});
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         QList<QStringList> rows;
-        const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
         for (qsizetype i = 1; i < lines.size(); ++i)
             rows << lines.at(i).split(u'\t');
         return rows;
@@ -66,12 +63,25 @@ TEST_F(SynthTest, sameSeedSameFile)
 
 TEST_F(SynthTest, usageErrors)
 {
-    for (const QStringList &args : {QStringList{u"synth"_s, u"--persons"_s, u"0"_s, u"--seed"_s, u"1"_s, u"x.mdb"_s},
-                                    QStringList{u"synth"_s, u"--persons"_s, u"1000001"_s, u"--seed"_s, u"1"_s, u"x.mdb"_s},
-                                    QStringList{u"synth"_s, u"--persons"_s, u"10"_s, u"x.mdb"_s}}) {
-        QByteArray out, err;
-        EXPECT_EQ(runProgram(cliPath(), args, &out, &err, s_dir->path()), 1);
-        EXPECT_TRUE(QString::fromUtf8(err).contains(u"Использование"_s));
+    const QString x = s_dir->filePath(u"x.mdb"_s);
+    const struct
+    {
+        QStringList args;
+        const char *message;   // the first line of stderr
+    } cases[] = {
+        {{u"--persons"_s, u"0"_s, u"--seed"_s, u"1"_s, x}, "Неверное значение --persons: 0\n"},
+        {{u"--persons"_s, u"1000001"_s, u"--seed"_s, u"1"_s, x}, "Неверное значение --persons: 1000001\n"},
+        {{u"--persons"_s, u"10"_s, u"--seed"_s, u"-1"_s, x}, "Неверное значение --seed: -1\n"},
+        {{u"--persons"_s, u"10"_s, x}, "Не указан ключ --seed S\n"},
+        {{u"--persons"_s, u"10"_s, u"--seed"_s, u"1"_s}, "Нужен ровно один файл базы\n"},
+        {{u"--persons"_s, u"10"_s, u"--seed"_s, u"1"_s, x, x}, "Нужен ровно один файл базы\n"},
+    };
+    for (const auto &c : cases) {
+        const cli::CapturedRun r = cli::runCaptured(QStringList{u"synth"_s} + c.args);
+        EXPECT_EQ(r.exitCode, 1) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(c.message)) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("Использование: lineo-cli synth"));
+        EXPECT_FALSE(QFile::exists(x));
     }
 }
 

@@ -1,7 +1,9 @@
-// lineo-cli lca over the written house of the common-ancestor search tests.
+// lineo-cli lca over the written house of the common-ancestor search tests, run in this
+// process.
 #include "lcasearchfixture.h"
 #include "support/fixturedatabase.h"
-#include "support/oracle.h"
+
+#include "cli/commandtable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,9 +23,12 @@ public:
     static void build(LineoFileBuilder &file) { writeLcaHouse(file); }
 
 protected:
-    static int lca(const QStringList &args, QByteArray *out, QByteArray *err)
+    static int lca(const QStringList &args, QByteArray *out, QByteArray *err, const QString &db = path())
     {
-        return runProgram(cliPath(), QStringList{u"lca"_s, u"--db"_s, path()} + args, out, err);
+        const cli::CapturedRun r = cli::runCaptured(QStringList{u"lca"_s, u"--db"_s, db} + args);
+        *out = r.out;
+        *err = r.err;
+        return r.exitCode;
     }
     static QJsonObject lcaJson(const QStringList &codes)
     {
@@ -121,7 +126,8 @@ TEST_F(LcaCliTest, UsageErrors)
         {{u"9"_s}, "Нужны два кода персон"},
         {{u"9"_s, u"10"_s, u"11"_s}, "Нужны два кода персон"},
         {{u"9"_s, u"x"_s}, "Код персоны должен быть целым числом: x"},
-        {{u"9"_s, u"10"_s, u"--tree"_s}, "Неизвестный параметр: --tree"},
+        {{u"9"_s, u"10"_s, u"--tree"_s}, "Неизвестный ключ: --tree"},
+        {{u"9"_s, u"99999999999"_s}, "Код персоны должен быть целым числом: 99999999999"},
     };
     for (const auto &c : cases) {
         QByteArray out, err;
@@ -130,7 +136,7 @@ TEST_F(LcaCliTest, UsageErrors)
         EXPECT_TRUE(err.startsWith(c.message)) << err.toStdString();
     }
     QByteArray out, err;
-    EXPECT_EQ(runProgram(cliPath(), {u"lca"_s, u"--db"_s, folder() + u"/missing.mdb"_s, u"9"_s, u"10"_s}, &out, &err), 2);
+    EXPECT_EQ(lca({u"9"_s, u"10"_s}, &out, &err, folder() + u"/missing.mdb"_s), 2);
     EXPECT_TRUE(out.isEmpty());
 }
 
