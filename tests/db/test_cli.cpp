@@ -8,6 +8,10 @@
 #include "cli/commandspec.h"
 #include "cli/commandtable.h"
 #include "cli/usagetext.h"
+#include "db/connection/lineodatabase.h"
+#include "db/dataset/databaseinfo.h"
+#include "db/dates/datetext.h"
+#include "db/sql/jetsql.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +108,26 @@ TEST_F(CliTest, InfoWithAnExplicitDatabase)
     const Result r = run({u"info"_s, u"--db"_s, u"$DB"_s});
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.toStdString(), InfoText.toStdString());
+}
+
+// The figures info prints are the ones the about window shows.
+TEST_F(CliTest, InfoPrintsTheDatabaseInfo)
+{
+    lineo::LineoDatabase db;
+    db.setFileName(file(u"program/Lineo.mdb"_s));
+    ASSERT_TRUE(db.open());
+    const lineo::DatabaseInfo info(&db);
+    EXPECT_EQ(info.personCount(), 15);
+    const QDateTime updated = info.lastUpdate();
+    EXPECT_EQ(updated.date(), QDate(2021, 3, 14));
+    EXPECT_EQ(updated.time(), QTime(10, 0));
+    EXPECT_EQ(runOnDb({u"info"_s}).out,
+              u"Версия базы персон - %1\nДата обновления базы персон: %2\n"_s.arg(info.personCount())
+                  .arg(lineo::shortDateText(updated.date())));
+
+    db.close();
+    EXPECT_THROW(info.personCount(), lineo::SqlError);
+    EXPECT_THROW(info.lastUpdate(), lineo::SqlError);
 }
 
 struct FailureCase
