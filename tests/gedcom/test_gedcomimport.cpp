@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -202,7 +205,7 @@ TEST_F(GedcomImportFamily, NoteAsRichText)
 
 TEST(GedcomImportFailure, NothingReadable)
 {
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\n  \n"), QByteArray("PK\x03\x04 not a gedcom", 20)}) {
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\n  \n"), QByteArray("PK\x03\x04 not a gedcom")}) {
         const Imported imported(bytes);
         EXPECT_EQ(imported.status(), GedcomImporter::Status::InputUnreadable);
         EXPECT_FALSE(QFile::exists(imported.path()));
@@ -242,6 +245,93 @@ TEST(GedcomImportFailure, ExistingOutputReplaced)
     ASSERT_EQ(importer.importBytes(familyFile(), out), GedcomImporter::Status::Ok);
     EXPECT_EQ(readTable(out, u"Names01"_s).size(), 10u);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out.mdb"_s});
+}
+
+// What lies at the target or at names the importer might have chosen is never written
+// through: planted files keep their contents, links stay links, the target becomes a regular
+// file (keeping an existing file's permissions), and nothing else is left in the folder.
+TEST(GedcomImportOutput, PlantedFilesUntouched)
+{
+    enum Plant { PartLink, PartFile, OutLink, OutFile0640, OutFolder };
+    struct Case
+    {
+        const char *name;
+        std::vector<Plant> plants;
+        GedcomImporter::Status status;
+    };
+    const Case cases[] = {
+        {"a link named OUT.part", {PartLink}, GedcomImporter::Status::Ok},
+        {"a file named OUT.part", {PartFile}, GedcomImporter::Status::Ok},
+        {"both, and OUT a link", {PartLink, OutLink}, GedcomImporter::Status::Ok},
+        {"OUT a file of mode 0640", {OutFile0640}, GedcomImporter::Status::Ok},
+        {"OUT a folder", {OutFolder, PartFile}, GedcomImporter::Status::OutputFailed},
+    };
+    const QByteArray victimBytes = "not to be written";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"out.mdb"_s), part = out + u".part"_s, victim = dir.filePath(u"victim"_s);
+        auto writeFile = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        writeFile(victim, victimBytes);
+        for (const Plant plant : c.plants) {
+            switch (plant) {
+            case PartLink: ASSERT_TRUE(QFile::link(victim, part)); break;
+            case PartFile: writeFile(part, "planted part"); break;
+            case OutLink: ASSERT_TRUE(QFile::link(victim, out)); break;
+            case OutFile0640:
+                writeFile(out, "old contents");
+                ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+                break;
+            case OutFolder: ASSERT_TRUE(QDir(dir.path()).mkdir(u"out.mdb"_s)); break;
+            }
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+
+        GedcomImporter importer;
+        EXPECT_EQ(importer.importBytes(familyFile(), out), c.status) << importer.errorMessage().toStdString();
+
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), victimBytes);
+        auto planted = [&](Plant p) { return std::find(c.plants.begin(), c.plants.end(), p) != c.plants.end(); };
+        const QFileInfo partInfo(part);
+        if (planted(PartLink)) {
+            EXPECT_TRUE(partInfo.isSymLink());
+            EXPECT_EQ(partInfo.symLinkTarget(), victim);
+        }
+        if (planted(PartFile)) {
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("planted part"));
+        }
+        QStringList after = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+        if (c.status == GedcomImporter::Status::Ok) {
+            const QFileInfo outInfo(out);
+            EXPECT_FALSE(outInfo.isSymLink());
+            EXPECT_TRUE(outInfo.isFile());
+            EXPECT_EQ(readTable(out, u"Names01"_s).size(), 10u);
+            if (planted(OutFile0640)) {
+                const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                    | QFile::WriteOther | QFile::ExeOther;
+                EXPECT_EQ(outInfo.permissions() & modeBits, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+            }
+            QStringList expected = before;
+            if (!expected.contains(u"out.mdb"_s))
+                expected << u"out.mdb"_s;
+            expected.sort();
+            after.sort();
+            EXPECT_EQ(after, expected);
+        } else {
+            EXPECT_FALSE(importer.errorMessage().isEmpty());
+            EXPECT_TRUE(QFileInfo(out).isDir());
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 TEST(GedcomImportNames, PrefixNotRepeated)
