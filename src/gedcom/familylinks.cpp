@@ -1,5 +1,7 @@
 #include "familylinks.h"
 
+#include "ancestorcycles.h"
+
 #include <algorithm>
 
 namespace lineo::gedcom {
@@ -32,6 +34,7 @@ FamilyLinks::FamilyLinks(const GedcomModel &model, GedcomImportReport &report)
     readPersons();
     checkPartnersNamedByFamilyOnly();
     chooseParents();
+    listAncestorCycles();
 }
 
 void FamilyLinks::missing(int line, const QString &from, const QString &pointer)
@@ -203,8 +206,11 @@ void FamilyLinks::chooseParents()
             const Couple &f = m_families[size_t(cands[size_t(chosen)].family)];
             if (f.husband < 0 && f.wife < 0)
                 ++m_report.unwrittenLinks[noParents];
-            if (f.husband == int(p) || f.wife == int(p))
+            if (f.husband == int(p) || f.wife == int(p)) {
                 ++m_report.unwrittenLinks[ownParent];
+                m_report.ancestorCycles.push_back({people[p].line, people[p].xref, {people[p].xref, people[p].xref}, 1,
+                                                   ownParent + u"; связь с этим родителем не записана"_s});
+            }
             if (f.husband >= 0 && f.husband != int(p)) {
                 m_father[p] = f.husband;
                 ++m_report.fatherLinks;
@@ -224,6 +230,20 @@ void FamilyLinks::chooseParents()
                 chosen >= 0 ? u", родители из семьи %1"_s.arg(families[size_t(cands[size_t(chosen)].family)].xref) : QString());
         }
     }
+}
+
+void FamilyLinks::listAncestorCycles()
+{
+    const auto &people = m_model.individuals;
+    for (const AncestorCycle &c : findAncestorCycles(m_father, m_mother)) {
+        const GedcomIndividual &first = people[size_t(c.path.front())];
+        QStringList path;
+        for (const int p : c.path)
+            path << people[size_t(p)].xref;
+        m_report.ancestorCycles.push_back({first.line, first.xref, path, c.groupSize, u"связи записаны"_s});
+    }
+    std::stable_sort(m_report.ancestorCycles.begin(), m_report.ancestorCycles.end(),
+                     [](const GedcomAncestorCycle &a, const GedcomAncestorCycle &b) { return a.line < b.line; });
 }
 
 } // namespace lineo::gedcom

@@ -352,6 +352,61 @@ TEST(GedcomImportLinks, ChildThatIsAlsoPartnerReported)
     EXPECT_EQ(imported.report().unwrittenLinkCount(), 1);
 }
 
+// Persons who are their own ancestors are listed in the report, as unreadable dates are;
+// the links are written as stated, except a child named as a partner of its own family.
+TEST(GedcomImportLinks, AncestorCyclesListed)
+{
+    // Person k's father is person k + 1, the last one's is person 1.
+    auto ring = [](int persons) -> QByteArray {
+        QByteArray indi, fam;
+        for (int k = 1; k <= persons; ++k) {
+            const QByteArray n = QByteArray::number(k), up = QByteArray::number(k % persons + 1);
+            indi += "0 @I" + n + "@ INDI\n1 NAME P" + n + "\n1 SEX M\n";
+            fam += "0 @F" + n + "@ FAM\n1 HUSB @I" + up + "@\n1 CHIL @I" + n + "@\n";
+        }
+        return "0 HEAD\n1 CHAR UTF-8\n" + indi + fam + "0 TRLR\n";
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray gedcom;
+        QString listed;
+        std::vector<std::pair<int, int>> fathers; // (person, Father_ID)
+    };
+    const Case cases[] = {
+        {"own parent",
+         "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Otto\n1 SEX M\n1 FAMS @F1@\n1 FAMC @F1@\n"
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I1@\n0 TRLR\n",
+         u"  строка 3, @I1@: @I1@ → @I1@ (персон в цикле: 1; ребёнок назван и супругом той же семьи; "
+         "связь с этим родителем не записана)\n"_s,
+         {{1, 0}}},
+        {"two persons", ring(2), u"  строка 3, @I1@: @I1@ → @I2@ → @I1@ (персон в цикле: 2; связи записаны)\n"_s,
+         {{1, 2}, {2, 1}}},
+        {"a ring of 300", ring(300),
+         u"  строка 3, @I1@: @I1@ → @I2@ → @I3@ → @I4@ → @I5@ → @I6@ → … → @I296@ → @I297@ → @I298@ → @I299@ → "
+         "@I300@ → @I1@ (персон в цикле: 300; связи записаны)\n"_s,
+         {{1, 2}, {299, 300}, {300, 1}}},
+        {"crossing cycles",
+         "0 HEAD\n0 @I1@ INDI\n1 NAME A\n0 @I2@ INDI\n1 NAME B\n1 SEX M\n0 @I3@ INDI\n1 NAME C\n1 SEX F\n"
+         "0 @I4@ INDI\n1 NAME D\n1 SEX M\n"
+         "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n0 @F2@ FAM\n1 HUSB @I4@\n1 CHIL @I2@\n"
+         "0 @F3@ FAM\n1 HUSB @I1@\n1 CHIL @I3@\n1 CHIL @I4@\n0 TRLR\n",
+         u"  строка 2, @I1@: @I1@ → @I3@ → @I1@ (персон в цикле: 2, связанных циклами: 4; связи записаны)\n"_s,
+         {{1, 2}, {2, 4}, {3, 1}, {4, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported(c.gedcom);
+        ASSERT_EQ(imported.status(), GedcomImporter::Status::Ok);
+        const QString report = imported.report().text();
+        EXPECT_TRUE(report.contains(u"Циклов предков (персона — свой же предок): 1\n"_s)) << report.toStdString();
+        EXPECT_TRUE(report.contains(u"Циклы предков (стрелка ведёт к родителю):\n"_s + c.listed)) << report.toStdString();
+        for (const auto &[person, father] : c.fathers)
+            EXPECT_EQ(imported.person(person).value(u"Father_ID"_s).toInt(), father) << person;
+    }
+    EXPECT_TRUE(Imported(familyFile()).report().text().contains(u"Циклов предков (персона — свой же предок): 0\n"_s));
+}
+
 // ---- lineo-cli import-gedcom ----------------------------------------------------------------
 
 TEST(GedcomImportCli, ExitStatusAndReport)
