@@ -133,7 +133,7 @@ void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const Fam
         person.setText(cZvanie, g.occupations.join(u"; "_s));
         person.setBool(cNoChildren, false);
         person.setBool(cFirst, false);
-        person.setInt(cFoto, 0);
+        person.setInt(cFoto, 0); // no Fotos rows: pictures are not imported
         person.setBool(cPrD, false);
         const QStringList paragraphs = noteParagraphs(g, model, record, rep);
         person.setInt(cAddInfo, paragraphs.isEmpty() ? 0 : 1);
@@ -305,6 +305,7 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
     for (const GedcomIndividual &g : model.individuals) {
         names.push_back(PersonName::of(g.name));
         rep.otherNames += g.otherNames;
+        rep.pictures += g.pictures;
     }
     const Dynasties dynasties = dynastiesOf(names, rep);
 

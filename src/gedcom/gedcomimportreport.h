@@ -52,6 +52,7 @@ struct GedcomImportReport
     int birthPlaces = 0;
     int dynasties = 0;                 // without the empty row 0
     int otherNames = 0;                // NAME lines after the first of a person, not stored
+    int pictures = 0;                  // OBJE of persons, not stored
 
     int datesExact = 0;
     int datesApproximate = 0;          // ABT, CAL, EST, INT

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ const QString LongGiven = u"Maximilian Alexander Friedrich Wilhelm Georg"_s;
 
 // Persons 1..10 in this order. The family lines disagree with the persons' on purpose:
 // @I3@ names @F1@ by FAMC only, @F1@ names @I4@ by CHIL only, @I5@ is in @F2@ by FAMS only.
+// The picture of @I9@ is a file reference, which is not imported.
 QByteArray familyFile()
 {
     return QString(u"0 HEAD\n1 CHAR UTF-8\n"
@@ -42,7 +44,7 @@ QByteArray familyFile()
                    "0 @I7@ INDI\n1 NAME Иван Петрович /Орлов/\n2 NICK Грозный\n1 SEX M\n"
                    "1 FAMC @F1@\n2 PEDI adopted\n1 FAMC @F3@\n"
                    "0 @I8@ INDI\n1 NAME Пётр /Орлов/\n1 SEX M\n1 FAMS @F3@\n"
-                   "0 @I9@ INDI\n1 NAME Nobody\n1 SEX U\n"
+                   "0 @I9@ INDI\n1 NAME Nobody\n1 SEX U\n1 OBJE\n2 FILE portrait.jpg\n"
                    "0 @I10@ INDI\n1 NAME %1\n"
                    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I4@\n1 MARR\n2 DATE 10 MAR 1863\n2 PLAC St George's Chapel\n"
                    "0 @F2@ FAM\n1 WIFE @I6@\n1 CHIL @I1@\n"
@@ -199,6 +201,23 @@ TEST_F(GedcomImportFamily, NoteAsRichText)
     EXPECT_EQ(imported().person(1).value(u"Pr_AddInfo"_s).toInt(), 0);
     EXPECT_EQ(imported().report().notes, 1);
     EXPECT_EQ(imported().report().noteRecords, 1);
+}
+
+// Pr_AddInfo and Pr_Foto are 1 exactly for the persons with a note or a picture row.
+TEST_F(GedcomImportFamily, PresenceFlagsMirrorNotesAndPictures)
+{
+    std::set<int> withNote, withPicture;
+    for (const QVariantMap &n : imported().table(u"Names_AddInfo"_s))
+        withNote.insert(n.value(u"Name_ID"_s).toInt());
+    for (const QVariantMap &f : imported().table(u"Fotos"_s))
+        withPicture.insert(f.value(u"Name_id"_s).toInt());
+    EXPECT_TRUE(withPicture.empty()) << "pictures are not taken from the file";
+    EXPECT_EQ(imported().report().pictures, 1);
+    for (const QVariantMap &p : imported().table(u"Names01"_s)) {
+        const int id = p.value(u"Name_ID"_s).toInt();
+        EXPECT_EQ(p.value(u"Pr_AddInfo"_s).toInt(), withNote.count(id) ? 1 : 0) << id;
+        EXPECT_EQ(p.value(u"Pr_Foto"_s).toInt(), withPicture.count(id) ? 1 : 0) << id;
+    }
 }
 
 // ---- failures -------------------------------------------------------------------------------
