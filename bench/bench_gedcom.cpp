@@ -1,6 +1,7 @@
 // links: lineo_gedcom
 // Importing royal92.ged (3010 persons, 1422 families): reading, mapping and writing the file,
-// and reading alone; a family of many children, named from both sides.
+// and reading alone; a family of many children, named from both sides; a man of many
+// families; a title of many words.
 #include "gedcom/gedcomimporter.h"
 #include "gedcom/gedcommodel.h"
 #include "gedcom/gedcomreader.h"
@@ -117,6 +118,28 @@ void BM_ImportOnePartner(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * families);
 }
 BENCHMARK(BM_ImportOnePartner)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One title of n words, and a title whose kind is its first three words.
+void BM_ImportLongTitle(benchmark::State &state)
+{
+    const int words = int(state.range(0));
+    QByteArray title, kinds;
+    for (int i = 0; i < words; ++i)
+        title += (i ? " w" : "w") + QByteArray::number(i);
+    kinds += "0 @I2@ INDI\n1 TITL w0 w1 w2, short\n";
+    const QByteArray bytes = "0 HEAD\n0 @I1@ INDI\n1 TITL " + title + "\n" + kinds + "0 TRLR\n";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("title.mdb"));
+    for (auto _ : state) {
+        GedcomImporter importer;
+        if (importer.importBytes(bytes, out) != GedcomImporter::Status::Ok || importer.report().titles != 2) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * words);
+}
+BENCHMARK(BM_ImportLongTitle)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "db/richtext/rtfreader.h"
 #include "support/guiapplication.h"
 #include "support/oracle.h"
+#include "gedcom/titlekinds.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,38 @@ TEST_F(GedcomImportFamily, TitleKindsInCodeOrder)
                   expected[i]);
     EXPECT_EQ(imported().report().titles, 4);
     EXPECT_EQ(imported().report().titleKinds, 3);
+}
+
+// A kind is cut to the shortest kind its words begin with, the words cut off leading the
+// free part; letter case does not matter, the first spelling is kept.
+TEST(GedcomTitleKinds, Shortened)
+{
+    TitleKinds kinds;
+    for (const char *t : {"Duke Sommerset", "duke", "Duke of York", "Grand Duke of Baden", "Grand Duke Big Old",
+                          "Grand", "царь Рима, VII-й", "царь", "Count Palatine Elector of the Rhine"})
+        kinds.add(QString::fromUtf8(t));
+    kinds.finish();
+    EXPECT_EQ(kinds.kinds(), (QStringList{QString(), u"Count Palatine Elector"_s, u"duke"_s, u"Grand"_s, u"царь"_s}))
+        << kinds.kinds().join(u'|').toStdString();
+    struct Case
+    {
+        const char *text, *kind, *free;
+    };
+    const Case cases[] = {
+        {"Duke Sommerset", "duke", "Sommerset"},
+        {"DUKE of York", "duke", "York"},
+        // Through "Grand Duke" to "Grand".
+        {"Grand Duke Big Old", "Grand", "Duke Big Old"},
+        {"Grand Duke of Baden", "Grand", "Duke of Baden"},
+        {"царь Рима, VII-й", "царь", "Рима, VII-й"},
+        {"Count Palatine Elector of the Rhine", "Count Palatine Elector", "the Rhine"},
+        {"Baron", "", ""},
+    };
+    for (const Case &c : cases) {
+        const TitleKinds::Split split = kinds.split(QString::fromUtf8(c.text));
+        EXPECT_EQ(split.kind, QString::fromUtf8(c.kind)) << c.text;
+        EXPECT_EQ(split.free, QString::fromUtf8(c.free)) << c.text;
+    }
 }
 
 TEST_F(GedcomImportFamily, NamesDynastiesAndFacts)
