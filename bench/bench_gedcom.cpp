@@ -1,5 +1,6 @@
 // Importing royal92.ged (3010 persons, 1422 families): reading, mapping and writing the file,
-// and reading alone.
+// and reading alone; a family of many children, named from both sides; a man of many
+// families; a title of many words.
 #include "gedcom/gedcomimporter.h"
 #include "gedcom/gedcommodel.h"
 #include "gedcom/gedcomreader.h"
@@ -54,6 +55,90 @@ void BM_ReadRoyal92(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReadRoyal92)->Unit(benchmark::kMillisecond);
+
+// One couple with n children, each named by the family (CHIL) and by the child (FAMC).
+QByteArray oneFamily(int children)
+{
+    QByteArray persons, family = "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n";
+    persons += "0 @I1@ INDI\n1 NAME Father\n1 SEX M\n1 FAMS @F1@\n";
+    persons += "0 @I2@ INDI\n1 NAME Mother\n1 SEX F\n1 FAMS @F1@\n";
+    for (int i = 3; i < children + 3; ++i) {
+        const QByteArray x = "@I" + QByteArray::number(i) + '@';
+        persons += "0 " + x + " INDI\n1 NAME Child\n1 FAMC @F1@\n";
+        family += "1 CHIL " + x + '\n';
+    }
+    return "0 HEAD\n1 CHAR UTF-8\n" + persons + family + "0 TRLR\n";
+}
+
+void BM_ImportOneFamily(benchmark::State &state)
+{
+    const int children = int(state.range(0));
+    const QByteArray bytes = oneFamily(children);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("family.mdb"));
+    for (auto _ : state) {
+        GedcomImporter importer;
+        if (importer.importBytes(bytes, out) != GedcomImporter::Status::Ok || importer.report().fatherLinks != children) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * children);
+}
+BENCHMARK(BM_ImportOneFamily)->Arg(25000)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// One man in n families, each naming him HUSB and named by his FAMS, with one child each
+// named by FAMC of the first family as well.
+QByteArray onePartner(int families)
+{
+    QByteArray man = "0 @I1@ INDI\n1 NAME Father\n1 SEX M\n", rest;
+    for (int i = 1; i <= families; ++i) {
+        const QByteArray f = "@F" + QByteArray::number(i) + '@', c = "@C" + QByteArray::number(i) + '@';
+        man += "1 FAMS " + f + '\n';
+        rest += "0 " + c + " INDI\n1 NAME Child\n1 FAMC " + f + "\n1 FAMC @F1@\n2 PEDI foster\n";
+        rest += "0 " + f + " FAM\n1 HUSB @I1@\n1 CHIL " + c + '\n';
+    }
+    return "0 HEAD\n1 CHAR UTF-8\n" + man + rest + "0 TRLR\n";
+}
+
+void BM_ImportOnePartner(benchmark::State &state)
+{
+    const int families = int(state.range(0));
+    const QByteArray bytes = onePartner(families);
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("partner.mdb"));
+    for (auto _ : state) {
+        GedcomImporter importer;
+        if (importer.importBytes(bytes, out) != GedcomImporter::Status::Ok || importer.report().fatherLinks != families) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * families);
+}
+BENCHMARK(BM_ImportOnePartner)->Arg(25000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One title of n words, and a title whose kind is its first three words.
+void BM_ImportLongTitle(benchmark::State &state)
+{
+    const int words = int(state.range(0));
+    QByteArray title, kinds;
+    for (int i = 0; i < words; ++i)
+        title += (i ? " w" : "w") + QByteArray::number(i);
+    kinds += "0 @I2@ INDI\n1 TITL w0 w1 w2, short\n";
+    const QByteArray bytes = "0 HEAD\n0 @I1@ INDI\n1 TITL " + title + "\n" + kinds + "0 TRLR\n";
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("title.mdb"));
+    for (auto _ : state) {
+        GedcomImporter importer;
+        if (importer.importBytes(bytes, out) != GedcomImporter::Status::Ok || importer.report().titles != 2) {
+            state.SkipWithError("import failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * words);
+}
+BENCHMARK(BM_ImportLongTitle)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

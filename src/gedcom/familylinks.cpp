@@ -1,5 +1,7 @@
 #include "familylinks.h"
 
+#include "ancestorcycles.h"
+
 #include <algorithm>
 
 namespace lineo::gedcom {
@@ -10,12 +12,6 @@ namespace {
 
 // Examples of one-sided links shown in the warnings; the rest only counted.
 constexpr int MaxExamples = 20;
-
-template <typename Container, typename T>
-bool contains(const Container &c, const T &v)
-{
-    return std::find(c.begin(), c.end(), v) != c.end();
-}
 
 } // namespace
 
@@ -38,6 +34,7 @@ FamilyLinks::FamilyLinks(const GedcomModel &model, GedcomImportReport &report)
     readPersons();
     checkPartnersNamedByFamilyOnly();
     chooseParents();
+    listAncestorCycles();
 }
 
 void FamilyLinks::missing(int line, const QString &from, const QString &pointer)
@@ -57,6 +54,8 @@ void FamilyLinks::oneSided(const QString &text)
 
 void FamilyLinks::readFamilies()
 {
+    // lastFamily[p]: the last family that took p as a child; families are read one at a time.
+    std::vector<int> lastFamily(m_model.individuals.size(), -1);
     for (size_t f = 0; f < m_model.families.size(); ++f) {
         const GedcomFamily &g = m_model.families[f];
         auto partner = [&](const QString &x) {
@@ -76,8 +75,9 @@ void FamilyLinks::readFamilies()
                 ++m_report.unwrittenLinks[u"CHIL ссылается на отсутствующую персону"_s];
                 continue;
             }
-            if (contains(m_families[f].children, p))
+            if (lastFamily[size_t(p)] == int(f))
                 continue;
+            lastFamily[size_t(p)] = int(f);
             m_families[f].children.push_back(p);
             m_listedAsChild[size_t(p)].push_back(int(f));
         }
@@ -87,10 +87,14 @@ void FamilyLinks::readFamilies()
 void FamilyLinks::readPersons()
 {
     const auto &families = m_model.families;
+    // Marks by family, set to the person being read: a family naming them as a child, and
+    // one already among their families.
+    std::vector<int> listing(families.size(), -1), known(families.size(), -1);
     for (size_t p = 0; p < m_model.individuals.size(); ++p) {
         const GedcomIndividual &g = m_model.individuals[p];
         auto &childOf = m_childOf[p];
-        auto known = [&](int f) { return std::any_of(childOf.begin(), childOf.end(), [&](const ChildOf &c) { return c.family == f; }); };
+        for (const int f : m_listedAsChild[p])
+            listing[size_t(f)] = int(p);
         for (const GedcomChildLink &link : g.childOf) {
             const int f = m_familyIndex.value(link.family, -1);
             if (f < 0) {
@@ -98,18 +102,19 @@ void FamilyLinks::readPersons()
                 ++m_report.unwrittenLinks[u"FAMC ссылается на отсутствующую семью"_s];
                 continue;
             }
-            if (known(f))
+            if (known[size_t(f)] == int(p))
                 continue;
+            known[size_t(f)] = int(p);
             childOf.push_back({f, link.pedigree});
-            auto &kids = m_families[size_t(f)].children;
-            if (!contains(kids, int(p))) {
-                kids.push_back(int(p));
+            if (listing[size_t(f)] != int(p)) {
+                m_families[size_t(f)].children.push_back(int(p));
                 oneSided(u"строка %1: %2 указывает FAMC %3, а семья не называет его ребёнком; связь взята"_s
                              .arg(link.line).arg(g.xref, link.family));
             }
         }
         for (const int f : m_listedAsChild[p]) {
-            if (!known(f)) {
+            if (known[size_t(f)] != int(p)) {
+                known[size_t(f)] = int(p);
                 childOf.push_back({f, QString()});
                 oneSided(u"строка %1: семья %2 называет ребёнком %3 без FAMC; связь взята"_s
                              .arg(families[size_t(f)].line).arg(families[size_t(f)].xref, g.xref));
@@ -151,12 +156,26 @@ void FamilyLinks::placePartner(size_t p, const QString &x)
 
 void FamilyLinks::checkPartnersNamedByFamilyOnly()
 {
+    const auto &people = m_model.individuals;
     const auto &families = m_model.families;
-    for (size_t f = 0; f < families.size(); ++f)
-        for (const int p : {m_families[f].husband, m_families[f].wife})
-            if (p >= 0 && !m_model.individuals[size_t(p)].spouseOf.contains(families[f].xref))
-                oneSided(u"семья %1 называет супругом %2 без FAMS; связь взята"_s.arg(families[f].xref,
-                                                                                       m_model.individuals[size_t(p)].xref));
+    // By family: its husband and its wife point to it by FAMS.
+    std::vector<char> husbandNamesIt(families.size(), 0), wifeNamesIt(families.size(), 0);
+    for (size_t p = 0; p < people.size(); ++p) {
+        for (const QString &x : people[p].spouseOf) {
+            const int f = m_familyIndex.value(x, -1);
+            if (f < 0)
+                continue;
+            husbandNamesIt[size_t(f)] |= char(m_families[size_t(f)].husband == int(p));
+            wifeNamesIt[size_t(f)] |= char(m_families[size_t(f)].wife == int(p));
+        }
+    }
+    for (size_t f = 0; f < families.size(); ++f) {
+        const int husband = m_families[f].husband, wife = m_families[f].wife;
+        if (husband >= 0 && !husbandNamesIt[f])
+            oneSided(u"семья %1 называет супругом %2 без FAMS; связь взята"_s.arg(families[f].xref, people[size_t(husband)].xref));
+        if (wife >= 0 && !wifeNamesIt[f])
+            oneSided(u"семья %1 называет супругом %2 без FAMS; связь взята"_s.arg(families[f].xref, people[size_t(wife)].xref));
+    }
 }
 
 void FamilyLinks::chooseParents()
@@ -187,8 +206,11 @@ void FamilyLinks::chooseParents()
             const Couple &f = m_families[size_t(cands[size_t(chosen)].family)];
             if (f.husband < 0 && f.wife < 0)
                 ++m_report.unwrittenLinks[noParents];
-            if (f.husband == int(p) || f.wife == int(p))
+            if (f.husband == int(p) || f.wife == int(p)) {
                 ++m_report.unwrittenLinks[ownParent];
+                m_report.ancestorCycles.push_back({people[p].line, people[p].xref, {people[p].xref, people[p].xref}, 1,
+                                                   ownParent + u"; связь с этим родителем не записана"_s});
+            }
             if (f.husband >= 0 && f.husband != int(p)) {
                 m_father[p] = f.husband;
                 ++m_report.fatherLinks;
@@ -208,6 +230,20 @@ void FamilyLinks::chooseParents()
                 chosen >= 0 ? u", родители из семьи %1"_s.arg(families[size_t(cands[size_t(chosen)].family)].xref) : QString());
         }
     }
+}
+
+void FamilyLinks::listAncestorCycles()
+{
+    const auto &people = m_model.individuals;
+    for (const AncestorCycle &c : findAncestorCycles(m_father, m_mother)) {
+        const GedcomIndividual &first = people[size_t(c.path.front())];
+        QStringList path;
+        for (const int p : c.path)
+            path << people[size_t(p)].xref;
+        m_report.ancestorCycles.push_back({first.line, first.xref, path, c.groupSize, u"связи записаны"_s});
+    }
+    std::stable_sort(m_report.ancestorCycles.begin(), m_report.ancestorCycles.end(),
+                     [](const GedcomAncestorCycle &a, const GedcomAncestorCycle &b) { return a.line < b.line; });
 }
 
 } // namespace lineo::gedcom

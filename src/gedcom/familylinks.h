@@ -4,7 +4,8 @@
 // named only by FAMS takes the free side its sex fits. A child's parents come from its first
 // birth family (PEDI birth or none; the person's own FAMC order first, then the families
 // that list it as CHIL) that has a parent; its other families are reported, as is every link
-// stated on one side only and every link that cannot be written.
+// stated on one side only and every link that cannot be written. Persons who are their own
+// ancestors are listed; their links are written as the file states them.
 
 #include "gedcomimportreport.h"
 #include "gedcommodel.h"
@@ -42,6 +43,7 @@ private:
     void readPersons();
     void checkPartnersNamedByFamilyOnly();
     void chooseParents();
+    void listAncestorCycles();
     void placePartner(size_t person, const QString &familyXref);
 
     void missing(int line, const QString &from, const QString &pointer);

@@ -4,6 +4,7 @@
 #include "familylinks.h"
 #include "gedcommodel.h"
 #include "gedcomreader.h"
+#include "outputfile.h"
 #include "personname.h"
 #include "tablerow.h"
 #include "titlekinds.h"
@@ -12,7 +13,6 @@
 #include "db/jetwriter/lineofilebuilder.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -133,7 +133,7 @@ void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const Fam
         person.setText(cZvanie, g.occupations.join(u"; "_s));
         person.setBool(cNoChildren, false);
         person.setBool(cFirst, false);
-        person.setInt(cFoto, 0);
+        person.setInt(cFoto, 0); // no Fotos rows: pictures are not imported
         person.setBool(cPrD, false);
         const QStringList paragraphs = noteParagraphs(g, model, record, rep);
         person.setInt(cAddInfo, paragraphs.isEmpty() ? 0 : 1);
@@ -248,18 +248,6 @@ void writeClassifiers(LineoFileBuilder &builder, const QStringList &kindNames, c
     events.add();
 }
 
-// A file written beside the target, removed unless kept.
-struct PartFile
-{
-    QString path;
-    bool keep = false;
-    ~PartFile()
-    {
-        if (!keep)
-            QFile::remove(path);
-    }
-};
-
 } // namespace
 
 GedcomImporter::Status GedcomImporter::importFile(const QString &inPath, const QString &outPath)
@@ -317,6 +305,7 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
     for (const GedcomIndividual &g : model.individuals) {
         names.push_back(PersonName::of(g.name));
         rep.otherNames += g.otherNames;
+        rep.pictures += g.pictures;
     }
     const Dynasties dynasties = dynastiesOf(names, rep);
 
@@ -332,32 +321,30 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
     }
     rep.titleKinds = int(kindNames.size()) - 1;
 
-    PartFile part{outPath + u".part"_s};
+    OutputFile out(outPath);
+    QString error;
+    if (!out.create(&error)) {
+        m_error = error;
+        return Status::OutputFailed;
+    }
     try {
-        LineoFileBuilder builder(part.path);
+        LineoFileBuilder builder(out.writePath());
         DateWriter dates(rep);
         writePersons(builder, model, links, names, dynasties, kinds, int(kindNames.size()), dates, rep);
         writeMarriages(builder, model, links, dates, rep);
         writeClassifiers(builder, kindNames, dynasties, rep);
-        QString error;
         if (!builder.finish(&error)) {
             m_error = u"Не удалось записать файл %1: %2"_s.arg(outPath, error);
             return Status::OutputFailed;
         }
     } catch (const std::exception &e) {
-        m_error = u"Не удалось записать файл %1: %2"_s.arg(outPath, QString::fromLocal8Bit(e.what()));
+        m_error = u"Не удалось записать файл %1: %2"_s.arg(outPath, QString::fromUtf8(e.what()));
         return Status::OutputFailed;
     }
-
-    if (QFileInfo::exists(outPath) && !QFile::remove(outPath)) {
-        m_error = u"Не удалось заменить файл %1"_s.arg(outPath);
+    if (!out.commit(&error)) {
+        m_error = error;
         return Status::OutputFailed;
     }
-    if (!QFile::rename(part.path, outPath)) {
-        m_error = u"Не удалось записать файл %1"_s.arg(outPath);
-        return Status::OutputFailed;
-    }
-    part.keep = true;
     return Status::Ok;
 }
 

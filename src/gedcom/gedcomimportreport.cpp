@@ -1,5 +1,7 @@
 #include "gedcomimportreport.h"
 
+#include <algorithm>
+
 namespace lineo::gedcom {
 
 using namespace Qt::StringLiterals;
@@ -9,6 +11,21 @@ namespace {
 QString issueLine(const GedcomDateIssue &i)
 {
     return u"  строка %1, %2, %3: %4 (%5)\n"_s.arg(i.line).arg(i.record, i.tag, i.text, i.reason);
+}
+
+// Cycles longer than this show their beginning and end.
+constexpr qsizetype ShownPath = 12;
+
+QString cycleLine(const GedcomAncestorCycle &c)
+{
+    QStringList shown = c.path;
+    if (shown.size() > ShownPath)
+        shown = c.path.mid(0, ShownPath / 2) + QStringList{u"…"_s} + c.path.mid(c.path.size() - ShownPath / 2);
+    const qsizetype persons = std::max<qsizetype>(c.path.size() - 1, 1);
+    QString counts = u"персон в цикле: %1"_s.arg(persons);
+    if (c.groupSize > persons)
+        counts += u", связанных циклами: %1"_s.arg(c.groupSize);
+    return u"  строка %1, %2: %3 (%4; %5)\n"_s.arg(c.line).arg(c.record, shown.join(u" → "_s), counts, c.reason);
 }
 
 } // namespace
@@ -41,6 +58,7 @@ QString GedcomImportReport::text() const
         t += u"  %1: %2\n"_s.arg(it.key()).arg(it.value());
     t += u"Связей, указанных только с одной стороны (взяты): %1\n"_s.arg(oneSidedLinks);
     t += u"Других семей ребёнка, кроме семьи рождения (родителями не записаны): %1\n"_s.arg(otherFamilies);
+    t += u"Циклов предков (персона — свой же предок): %1\n"_s.arg(qsizetype(ancestorCycles.size()));
     t += u"Браков: %1\n"_s.arg(marriages);
     t += u"Семей с одним супругом (брак не записан): %1\n"_s.arg(familiesWithOnePartner);
     t += u"Семей без супругов: %1\n"_s.arg(familiesWithoutPartners);
@@ -49,6 +67,7 @@ QString GedcomImportReport::text() const
     t += u"Мест рождения: %1\n"_s.arg(birthPlaces);
     t += u"Династий (по фамилиям): %1\n"_s.arg(dynasties);
     t += u"Других имён персон (не записаны): %1\n"_s.arg(otherNames);
+    t += u"Изображений персон (OBJE, не записаны): %1\n"_s.arg(pictures);
     t += u"Дат точных: %1, приблизительных: %2, границ: %3, непрочитанных: %4\n"_s
              .arg(datesExact).arg(datesApproximate).arg(datesBounds).arg(datesUnreadable);
     t += u"Дат прочитанных, но записанных не полностью: %1\n"_s.arg(qsizetype(unstoredDates.size()));
@@ -65,6 +84,11 @@ QString GedcomImportReport::text() const
         t += u"Даты, записанные не полностью:\n"_s;
         for (const GedcomDateIssue &i : unstoredDates)
             t += issueLine(i);
+    }
+    if (!ancestorCycles.empty()) {
+        t += u"Циклы предков (стрелка ведёт к родителю):\n"_s;
+        for (const GedcomAncestorCycle &c : ancestorCycles)
+            t += cycleLine(c);
     }
     if (!warnings.isEmpty()) {
         t += u"Предупреждения:\n"_s;

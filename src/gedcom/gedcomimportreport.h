@@ -18,6 +18,16 @@ struct GedcomDateIssue
     QString reason;
 };
 
+// A person who is their own ancestor.
+struct GedcomAncestorCycle
+{
+    int line = 0;
+    QString record;    // xref of the INDI whose ancestry it is (the first in the file)
+    QStringList path;  // the record, its parent, that parent's parent, ..., the record again
+    int groupSize = 0; // persons joined by cycles with it, at least those of the path
+    QString reason;
+};
+
 struct GedcomImportReport
 {
     QString encoding;
@@ -30,6 +40,7 @@ struct GedcomImportReport
     QMap<QString, int> unwrittenLinks; // reason -> child links of a family not written
     int oneSidedLinks = 0;             // stated by the family or by the person only; both taken
     int otherFamilies = 0;             // further families of a child (adoption ...), not its parents
+    std::vector<GedcomAncestorCycle> ancestorCycles; // in file order
 
     int marriages = 0;
     int familiesWithOnePartner = 0;    // no Spouses row
@@ -41,6 +52,7 @@ struct GedcomImportReport
     int birthPlaces = 0;
     int dynasties = 0;                 // without the empty row 0
     int otherNames = 0;                // NAME lines after the first of a person, not stored
+    int pictures = 0;                  // OBJE of persons, not stored
 
     int datesExact = 0;
     int datesApproximate = 0;          // ABT, CAL, EST, INT
@@ -54,7 +66,8 @@ struct GedcomImportReport
 
     int namesCut() const;              // Name1, Name2, Surname, NickName
     int unwrittenLinkCount() const;
-    // The report as lineo-cli prints it: counts, then each unreadable date on a line.
+    // The report as lineo-cli prints it: counts, then each unreadable date and each ancestor
+    // cycle on a line.
     QString text() const;
 };
 

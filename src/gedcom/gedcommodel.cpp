@@ -76,6 +76,8 @@ GedcomIndividual individualOf(const GedcomNode &record)
             p.spouseOf << c.value.trimmed();
         } else if (tag == u"NOTE"_s) {
             p.notes << c.value;
+        } else if (tag == u"OBJE"_s) {
+            ++p.pictures;
         }
     }
     return p;

@@ -63,6 +63,7 @@ struct GedcomIndividual
     std::vector<GedcomChildLink> childOf; // FAMC
     QStringList spouseOf;        // FAMS
     QStringList notes;           // inline texts, or "@N1@" pointers
+    int pictures = 0;            // OBJE lines
 };
 
 struct GedcomFamily

@@ -34,20 +34,22 @@ TitleKinds::Raw TitleKinds::rawSplit(const QString &text)
 
 QString TitleKinds::shortened(const QString &kind, QString *rest) const
 {
-    QString k = kind;
+    // Cutting to the longest shorter kind until none is left ends at the shortest kind the
+    // words begin with.
     rest->clear();
-    for (;;) {
-        const QStringList words = k.split(u' ');
-        qsizetype n = words.size() - 1;
-        for (; n >= 1; --n)
-            if (m_spelling.contains(fold(words.mid(0, n).join(u' '))))
-                break;
-        if (n < 1)
-            return k;
-        const QString cut = words.mid(n).join(u' ');
-        *rest = rest->isEmpty() ? cut : cut + u' ' + *rest;
-        k = words.mid(0, n).join(u' ');
+    const QStringList words = kind.split(u' ');
+    int node = 0;
+    for (qsizetype n = 1; n < words.size(); ++n) {
+        const auto it = m_words[size_t(node)].next.constFind(fold(words[n - 1]));
+        if (it == m_words[size_t(node)].next.cend())
+            break;
+        node = *it;
+        if (m_words[size_t(node)].kind) {
+            *rest = words.mid(n).join(u' ');
+            return words.mid(0, n).join(u' ');
+        }
     }
+    return kind;
 }
 
 void TitleKinds::add(const QString &text)
@@ -56,8 +58,22 @@ void TitleKinds::add(const QString &text)
     if (r.kind.isEmpty())
         return;
     const QString key = fold(r.kind);
-    if (!m_spelling.contains(key))
-        m_spelling.insert(key, r.kind);
+    if (m_spelling.contains(key))
+        return;
+    m_spelling.insert(key, r.kind);
+    int node = 0;
+    for (const QString &word : key.split(u' ')) {
+        auto it = m_words[size_t(node)].next.constFind(word);
+        if (it == m_words[size_t(node)].next.cend()) {
+            const int added = int(m_words.size());
+            m_words[size_t(node)].next.insert(word, added);
+            m_words.emplace_back();
+            node = added;
+        } else {
+            node = *it;
+        }
+    }
+    m_words[size_t(node)].kind = true;
 }
 
 TitleKinds::Split TitleKinds::split(const QString &text) const

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace lineo::gedcom {
 
 class TitleKinds
@@ -44,7 +46,15 @@ private:
     // The kind shortened to the leading words that are a kind; the words cut off in *rest.
     QString shortened(const QString &kind, QString *rest) const;
 
+    // The folded kinds word by word, so that a text's leading kind is found in one pass.
+    struct Node
+    {
+        QHash<QString, int> next; // folded word -> node
+        bool kind = false;
+    };
+
     QHash<QString, QString> m_spelling; // folded kind -> first spelling
+    std::vector<Node> m_words{Node()};  // node 0: no word yet
     QHash<QString, int> m_codes;        // folded kind -> code
     QStringList m_kinds;
 };

@@ -845,7 +845,7 @@ bool PersonGenerator::write(const QString &path, QString *error)
                     }
                     m_stats.photos += photos;
                 }
-                row[cFoto] = integer(photos);
+                row[cFoto] = integer(photos > 0 ? 1 : 0);
                 const bool hasNote = rng.chance(0.05);
                 if (hasNote) {
                     note[nPerson] = integer(qint64(id));

@@ -190,7 +190,7 @@ TEST_F(SampleDatabase, PresenceFlagsMirrorPicturesAndNotes)
         ++notes[n.at(QStringLiteral("Name_ID")).integer];
     for (const auto &p : rows(QStringLiteral("Names01"))) {
         const int64_t id = p.at(QStringLiteral("Name_ID")).integer;
-        EXPECT_EQ(p.at(QStringLiteral("Pr_Foto")).integer, pictures[id]) << id;
+        EXPECT_EQ(p.at(QStringLiteral("Pr_Foto")).integer, pictures[id] ? 1 : 0) << id;
         EXPECT_EQ(p.at(QStringLiteral("Pr_AddInfo")).integer, notes[id] ? 1 : 0) << id;
         EXPECT_LE(notes[id], 1) << id;
     }

@@ -6,9 +6,14 @@
 #include "db/richtext/rtfreader.h"
 #include "support/guiapplication.h"
 #include "support/oracle.h"
+#include "gedcom/titlekinds.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,7 @@ const QString LongGiven = u"Maximilian Alexander Friedrich Wilhelm Georg"_s;
 
 // Persons 1..10 in this order. The family lines disagree with the persons' on purpose:
 // @I3@ names @F1@ by FAMC only, @F1@ names @I4@ by CHIL only, @I5@ is in @F2@ by FAMS only.
+// The picture of @I9@ is a file reference, which is not imported.
 QByteArray familyFile()
 {
     return QString(u"0 HEAD\n1 CHAR UTF-8\n"
@@ -38,7 +44,7 @@ QByteArray familyFile()
                    "0 @I7@ INDI\n1 NAME Иван Петрович /Орлов/\n2 NICK Грозный\n1 SEX M\n"
                    "1 FAMC @F1@\n2 PEDI adopted\n1 FAMC @F3@\n"
                    "0 @I8@ INDI\n1 NAME Пётр /Орлов/\n1 SEX M\n1 FAMS @F3@\n"
-                   "0 @I9@ INDI\n1 NAME Nobody\n1 SEX U\n"
+                   "0 @I9@ INDI\n1 NAME Nobody\n1 SEX U\n1 OBJE\n2 FILE portrait.jpg\n"
                    "0 @I10@ INDI\n1 NAME %1\n"
                    "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I4@\n1 MARR\n2 DATE 10 MAR 1863\n2 PLAC St George's Chapel\n"
                    "0 @F2@ FAM\n1 WIFE @I6@\n1 CHIL @I1@\n"
@@ -136,6 +142,38 @@ TEST_F(GedcomImportFamily, TitleKindsInCodeOrder)
     EXPECT_EQ(imported().report().titleKinds, 3);
 }
 
+// A kind is cut to the shortest kind its words begin with, the words cut off leading the
+// free part; letter case does not matter, the first spelling is kept.
+TEST(GedcomTitleKinds, Shortened)
+{
+    TitleKinds kinds;
+    for (const char *t : {"Duke Sommerset", "duke", "Duke of York", "Grand Duke of Baden", "Grand Duke Big Old",
+                          "Grand", "царь Рима, VII-й", "царь", "Count Palatine Elector of the Rhine"})
+        kinds.add(QString::fromUtf8(t));
+    kinds.finish();
+    EXPECT_EQ(kinds.kinds(), (QStringList{QString(), u"Count Palatine Elector"_s, u"duke"_s, u"Grand"_s, u"царь"_s}))
+        << kinds.kinds().join(u'|').toStdString();
+    struct Case
+    {
+        const char *text, *kind, *free;
+    };
+    const Case cases[] = {
+        {"Duke Sommerset", "duke", "Sommerset"},
+        {"DUKE of York", "duke", "York"},
+        // Through "Grand Duke" to "Grand".
+        {"Grand Duke Big Old", "Grand", "Duke Big Old"},
+        {"Grand Duke of Baden", "Grand", "Duke of Baden"},
+        {"царь Рима, VII-й", "царь", "Рима, VII-й"},
+        {"Count Palatine Elector of the Rhine", "Count Palatine Elector", "the Rhine"},
+        {"Baron", "", ""},
+    };
+    for (const Case &c : cases) {
+        const TitleKinds::Split split = kinds.split(QString::fromUtf8(c.text));
+        EXPECT_EQ(split.kind, QString::fromUtf8(c.kind)) << c.text;
+        EXPECT_EQ(split.free, QString::fromUtf8(c.free)) << c.text;
+    }
+}
+
 TEST_F(GedcomImportFamily, NamesDynastiesAndFacts)
 {
     const QVariantMap edward = imported().person(1);
@@ -197,11 +235,28 @@ TEST_F(GedcomImportFamily, NoteAsRichText)
     EXPECT_EQ(imported().report().noteRecords, 1);
 }
 
+// Pr_AddInfo and Pr_Foto are 1 exactly for the persons with a note or a picture row.
+TEST_F(GedcomImportFamily, PresenceFlagsMirrorNotesAndPictures)
+{
+    std::set<int> withNote, withPicture;
+    for (const QVariantMap &n : imported().table(u"Names_AddInfo"_s))
+        withNote.insert(n.value(u"Name_ID"_s).toInt());
+    for (const QVariantMap &f : imported().table(u"Fotos"_s))
+        withPicture.insert(f.value(u"Name_id"_s).toInt());
+    EXPECT_TRUE(withPicture.empty()) << "pictures are not taken from the file";
+    EXPECT_EQ(imported().report().pictures, 1);
+    for (const QVariantMap &p : imported().table(u"Names01"_s)) {
+        const int id = p.value(u"Name_ID"_s).toInt();
+        EXPECT_EQ(p.value(u"Pr_AddInfo"_s).toInt(), withNote.count(id) ? 1 : 0) << id;
+        EXPECT_EQ(p.value(u"Pr_Foto"_s).toInt(), withPicture.count(id) ? 1 : 0) << id;
+    }
+}
+
 // ---- failures -------------------------------------------------------------------------------
 
 TEST(GedcomImportFailure, NothingReadable)
 {
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\n  \n"), QByteArray("PK\x03\x04 not a gedcom", 20)}) {
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("\n\n  \n"), QByteArray("PK\x03\x04 not a gedcom")}) {
         const Imported imported(bytes);
         EXPECT_EQ(imported.status(), GedcomImporter::Status::InputUnreadable);
         EXPECT_FALSE(QFile::exists(imported.path()));
@@ -243,6 +298,93 @@ TEST(GedcomImportFailure, ExistingOutputReplaced)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{u"out.mdb"_s});
 }
 
+// What lies at the target or at names the importer might have chosen is never written
+// through: planted files keep their contents, links stay links, the target becomes a regular
+// file (keeping an existing file's permissions), and nothing else is left in the folder.
+TEST(GedcomImportOutput, PlantedFilesUntouched)
+{
+    enum Plant { PartLink, PartFile, OutLink, OutFile0640, OutFolder };
+    struct Case
+    {
+        const char *name;
+        std::vector<Plant> plants;
+        GedcomImporter::Status status;
+    };
+    const Case cases[] = {
+        {"a link named OUT.part", {PartLink}, GedcomImporter::Status::Ok},
+        {"a file named OUT.part", {PartFile}, GedcomImporter::Status::Ok},
+        {"both, and OUT a link", {PartLink, OutLink}, GedcomImporter::Status::Ok},
+        {"OUT a file of mode 0640", {OutFile0640}, GedcomImporter::Status::Ok},
+        {"OUT a folder", {OutFolder, PartFile}, GedcomImporter::Status::OutputFailed},
+    };
+    const QByteArray victimBytes = "not to be written";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(u"out.mdb"_s), part = out + u".part"_s, victim = dir.filePath(u"victim"_s);
+        auto writeFile = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        writeFile(victim, victimBytes);
+        for (const Plant plant : c.plants) {
+            switch (plant) {
+            case PartLink: ASSERT_TRUE(QFile::link(victim, part)); break;
+            case PartFile: writeFile(part, "planted part"); break;
+            case OutLink: ASSERT_TRUE(QFile::link(victim, out)); break;
+            case OutFile0640:
+                writeFile(out, "old contents");
+                ASSERT_TRUE(QFile::setPermissions(out, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+                break;
+            case OutFolder: ASSERT_TRUE(QDir(dir.path()).mkdir(u"out.mdb"_s)); break;
+            }
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+
+        GedcomImporter importer;
+        EXPECT_EQ(importer.importBytes(familyFile(), out), c.status) << importer.errorMessage().toStdString();
+
+        QFile v(victim);
+        ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+        EXPECT_EQ(v.readAll(), victimBytes);
+        auto planted = [&](Plant p) { return std::find(c.plants.begin(), c.plants.end(), p) != c.plants.end(); };
+        const QFileInfo partInfo(part);
+        if (planted(PartLink)) {
+            EXPECT_TRUE(partInfo.isSymLink());
+            EXPECT_EQ(partInfo.symLinkTarget(), victim);
+        }
+        if (planted(PartFile)) {
+            QFile f(part);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("planted part"));
+        }
+        QStringList after = QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+        if (c.status == GedcomImporter::Status::Ok) {
+            const QFileInfo outInfo(out);
+            EXPECT_FALSE(outInfo.isSymLink());
+            EXPECT_TRUE(outInfo.isFile());
+            EXPECT_EQ(readTable(out, u"Names01"_s).size(), 10u);
+            if (planted(OutFile0640)) {
+                const QFile::Permissions modeBits = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                    | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                                    | QFile::WriteOther | QFile::ExeOther;
+                EXPECT_EQ(outInfo.permissions() & modeBits, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+            }
+            QStringList expected = before;
+            if (!expected.contains(u"out.mdb"_s))
+                expected << u"out.mdb"_s;
+            expected.sort();
+            after.sort();
+            EXPECT_EQ(after, expected);
+        } else {
+            EXPECT_FALSE(importer.errorMessage().isEmpty());
+            EXPECT_TRUE(QFileInfo(out).isDir());
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST(GedcomImportNames, PrefixNotRepeated)
 {
     const Imported imported("0 HEAD\n1 CHAR UTF-8\n"
@@ -259,6 +401,61 @@ TEST(GedcomImportLinks, ChildThatIsAlsoPartnerReported)
     EXPECT_EQ(imported.person(1).value(u"Father_ID"_s).toInt(), 0);
     EXPECT_EQ(imported.person(1).value(u"Mother_ID"_s).toInt(), 2);
     EXPECT_EQ(imported.report().unwrittenLinkCount(), 1);
+}
+
+// Persons who are their own ancestors are listed in the report, as unreadable dates are;
+// the links are written as stated, except a child named as a partner of its own family.
+TEST(GedcomImportLinks, AncestorCyclesListed)
+{
+    // Person k's father is person k + 1, the last one's is person 1.
+    auto ring = [](int persons) -> QByteArray {
+        QByteArray indi, fam;
+        for (int k = 1; k <= persons; ++k) {
+            const QByteArray n = QByteArray::number(k), up = QByteArray::number(k % persons + 1);
+            indi += "0 @I" + n + "@ INDI\n1 NAME P" + n + "\n1 SEX M\n";
+            fam += "0 @F" + n + "@ FAM\n1 HUSB @I" + up + "@\n1 CHIL @I" + n + "@\n";
+        }
+        return "0 HEAD\n1 CHAR UTF-8\n" + indi + fam + "0 TRLR\n";
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray gedcom;
+        QString listed;
+        std::vector<std::pair<int, int>> fathers; // (person, Father_ID)
+    };
+    const Case cases[] = {
+        {"own parent",
+         "0 HEAD\n1 CHAR UTF-8\n0 @I1@ INDI\n1 NAME Otto\n1 SEX M\n1 FAMS @F1@\n1 FAMC @F1@\n"
+         "0 @F1@ FAM\n1 HUSB @I1@\n1 CHIL @I1@\n0 TRLR\n",
+         u"  строка 3, @I1@: @I1@ → @I1@ (персон в цикле: 1; ребёнок назван и супругом той же семьи; "
+         "связь с этим родителем не записана)\n"_s,
+         {{1, 0}}},
+        {"two persons", ring(2), u"  строка 3, @I1@: @I1@ → @I2@ → @I1@ (персон в цикле: 2; связи записаны)\n"_s,
+         {{1, 2}, {2, 1}}},
+        {"a ring of 300", ring(300),
+         u"  строка 3, @I1@: @I1@ → @I2@ → @I3@ → @I4@ → @I5@ → @I6@ → … → @I296@ → @I297@ → @I298@ → @I299@ → "
+         "@I300@ → @I1@ (персон в цикле: 300; связи записаны)\n"_s,
+         {{1, 2}, {299, 300}, {300, 1}}},
+        {"crossing cycles",
+         "0 HEAD\n0 @I1@ INDI\n1 NAME A\n0 @I2@ INDI\n1 NAME B\n1 SEX M\n0 @I3@ INDI\n1 NAME C\n1 SEX F\n"
+         "0 @I4@ INDI\n1 NAME D\n1 SEX M\n"
+         "0 @F1@ FAM\n1 HUSB @I2@\n1 WIFE @I3@\n1 CHIL @I1@\n0 @F2@ FAM\n1 HUSB @I4@\n1 CHIL @I2@\n"
+         "0 @F3@ FAM\n1 HUSB @I1@\n1 CHIL @I3@\n1 CHIL @I4@\n0 TRLR\n",
+         u"  строка 2, @I1@: @I1@ → @I3@ → @I1@ (персон в цикле: 2, связанных циклами: 4; связи записаны)\n"_s,
+         {{1, 2}, {2, 4}, {3, 1}, {4, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Imported imported(c.gedcom);
+        ASSERT_EQ(imported.status(), GedcomImporter::Status::Ok);
+        const QString report = imported.report().text();
+        EXPECT_TRUE(report.contains(u"Циклов предков (персона — свой же предок): 1\n"_s)) << report.toStdString();
+        EXPECT_TRUE(report.contains(u"Циклы предков (стрелка ведёт к родителю):\n"_s + c.listed)) << report.toStdString();
+        for (const auto &[person, father] : c.fathers)
+            EXPECT_EQ(imported.person(person).value(u"Father_ID"_s).toInt(), father) << person;
+    }
+    EXPECT_TRUE(Imported(familyFile()).report().text().contains(u"Циклов предков (персона — свой же предок): 0\n"_s));
 }
 
 // ---- lineo-cli import-gedcom ----------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "db/text/codepage.h"
 #include "gedcom/gedcomreader.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringEncoder>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,28 @@ TEST(GedcomCharsets, HeaderAndNoteOfTheDetection)
               u"UNICODE"_s);
     // The CHAR of a later record is not the header's.
     EXPECT_TRUE(GedcomEncoding::declaredCharset("0 HEAD\n1 SOUR X\n0 @I1@ INDI\n1 CHAR ANSEL\n").isEmpty());
+}
+
+// The fuzzer's seeds and the inputs it once crashed or hung on (tests/fuzz/crashes/gedcom-*):
+// each is read and imported, or refused as having no records.
+TEST(GedcomFuzzFindings, SeedsAndCrashesImport)
+{
+    const QDir fuzz(QStringLiteral(LINEO_SOURCE_DIR "/tests/fuzz"));
+    const QFileInfoList seeds = QDir(fuzz.filePath(u"seeds/gedcom"_s)).entryInfoList(QDir::Files);
+    ASSERT_FALSE(seeds.isEmpty()) << "no seeds in " << fuzz.filePath(u"seeds/gedcom"_s).toStdString();
+    QFileInfoList files = seeds;
+    files += QDir(fuzz.filePath(u"crashes"_s)).entryInfoList({u"gedcom-*"_s}, QDir::Files);
+    for (const QFileInfo &info : files) {
+        SCOPED_TRACE(info.fileName().toStdString());
+        QFile file(info.filePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const bool hasRecords = !GedcomReader::readBytes(bytes).records.empty();
+        const test::Imported imported(bytes);
+        EXPECT_EQ(imported.status(), hasRecords ? GedcomImporter::Status::Ok : GedcomImporter::Status::InputUnreadable)
+            << imported.report().text().toStdString();
+        (void)imported.report().text();
+    }
 }
 
 } // namespace

@@ -133,6 +133,7 @@ TEST_F(SynthTest, presenceFlagsMatchPicturesAndNotes)
     const int withPictures = counted(query(u"SELECT Count(*) FROM Names01 WHERE Pr_Foto > 0"_s));
     EXPECT_GT(withPictures, 0);
     EXPECT_EQ(withPictures, query(u"SELECT DISTINCT Name_id FROM Fotos"_s).size());
+    EXPECT_EQ(counted(query(u"SELECT Count(*) FROM Names01 WHERE Pr_Foto > 1"_s)), 0) << "a flag, not a count";
     const int withNotes = counted(query(u"SELECT Count(*) FROM Names01 WHERE Pr_AddInfo > 0"_s));
     EXPECT_GT(withNotes, 0);
     EXPECT_EQ(withNotes, counted(query(u"SELECT Count(*) FROM Names_AddInfo"_s)));

@@ -375,7 +375,7 @@ TEST_F(GoodBuild, PicturesDecodeAndTheSchemeComesFirst)
     std::sort(byPlace[1].rbegin(), byPlace[1].rend());
     EXPECT_EQ(byPlace[1].front().second, Picture::Kind::Jpeg) << "the largest Place is the scheme";
     for (const Row &p : rows(u"Names01"_s))
-        EXPECT_EQ(p.at(u"Pr_Foto"_s).integer, perPerson[p.at(u"Name_ID"_s).integer]);
+        EXPECT_EQ(p.at(u"Pr_Foto"_s).integer, perPerson.count(p.at(u"Name_ID"_s).integer) ? 1 : 0);
 
     const auto places = rows(u"Events_Place"_s);
     ASSERT_EQ(places.size(), 3u);

@@ -103,7 +103,7 @@ private:
             row[u"NoChildren"_s] = p.childless;
             row[u"First_In_Family"_s] = p.founder;
             row[u"Pr_AddInfo"_s] = p.notes.isEmpty() ? 0 : 1;
-            row[u"Pr_Foto"_s] = (m_rulers[i] ? 1 : 0) + (p.founder ? 1 : 0);
+            row[u"Pr_Foto"_s] = (m_rulers[i] || p.founder) ? 1 : 0;
             row[u"PrD"_s] = false;
             m_builder.addRow(u"Names01"_s, row);
             ++m_counts.persons;
