@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // Groups of persons who are their own ancestors, each with a shortest cycle through its
 // first person; deep ancestries without recursion.
 #include "gedcom/ancestorcycles.h"

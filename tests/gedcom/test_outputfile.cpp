@@ -1,4 +1,3 @@
-// links: lineo_gedcom
 // The importer's output file: created exclusively under a fresh name, written through its
 // own descriptor, renamed over the target, removed on failure only while it is still ours.
 #include "gedcom/outputfile.h"
