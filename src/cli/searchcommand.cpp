@@ -8,7 +8,7 @@
 #include "db/connection/lineodatabase.h"
 #include "db/connection/programfolder.h"
 #include "db/connection/settings.h"
-#include "search/searchstatement.h"
+#include "search/personsearch.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -181,17 +181,17 @@ int runSearch(const QStringList &args)
         return Usage;
     }
     const int hCal = p.hCal ? *p.hCal : SettingsFile::read(programFolder() + u"lineo.ini"_s).hCal;
-    SearchStatement statement = SearchStatement::build(p.criteria, hCal);
-    if (!statement.hasCriteria()) {
+    PersonSearch search(p.criteria, hCal);
+    if (!search.hasCriteria()) {
         if (!p.all) {
             writeErr(u"Вы не выбрали ни одного критерия поиска! Чтобы вывести все персоны, укажите --all.\n"_s);
             return Usage;
         }
-        statement = SearchStatement::allPersons();
+        search.listEveryone();
     }
     if (p.sql) {
-        writeOut(statement.text() + u'\n');
-        for (const auto &[name, value] : statement.parameters())
+        writeOut(search.statement().text() + u'\n');
+        for (const auto &[name, value] : search.statement().parameters())
             writeOut(u':' + name + u'\t' + parameterText(value) + u'\n');
         return Ok;
     }
@@ -201,13 +201,10 @@ int runSearch(const QStringList &args)
         return NoDatabase;
     try {
         Dataset result(&db);
-        result.setSql(statement.text());
-        for (const auto &[name, value] : statement.parameters())
-            result.setParam(name, value);
+        search.prepare(result);
         result.open();
-        result.sortBy(u"[Name_ID] ASC"_s);
         writeDataset(result, p.json);
-        writeErr(u"Найдено %1 персон\n"_s.arg(result.recordCount()));
+        writeErr(PersonSearch::countText(result.recordCount()) + u'\n');
     } catch (const SqlError &e) {
         writeErr(e.message() + u'\n');
         return Failed;

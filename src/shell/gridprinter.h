@@ -63,6 +63,15 @@ public:
     };
     PageSpan pageSpan(int index) const;
 
+    // After paginate(): the printed columns' widths (device units) and the fonts of the cells
+    // and of the column titles. Fitting to the page width keeps every title whole, widening
+    // narrow columns from the wider ones and, when the titles need more than the page, making
+    // the print's font smaller.
+    QList<double> columnWidths() const;
+    QFont cellFont() const;
+    QFont headerFont() const;
+    double cellPadding() const;
+
     // The page text with its tokens replaced.
     static QString substitute(const QString &text, int page, int pages, const QDate &today);
 

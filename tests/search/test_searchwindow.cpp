@@ -92,6 +92,7 @@ public:
         cards.append({caption, code});
         return nullptr;
     }
+    bool hasPersonCard() const override { return personCard; }
     QWidget *CreateKings(const QString &, qint64, int) override { return nullptr; }
     QWidget *CreateTests(const QString &) override { return nullptr; }
     QWidget *CreateRospis(const QString &) override { return nullptr; }
@@ -107,6 +108,7 @@ public:
 
     QList<QPair<QString, qint64>> cards;
     QList<QWidget *> children;
+    bool personCard = true;
 
 private:
     LineoDatabase *m_db;

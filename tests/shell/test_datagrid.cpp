@@ -138,9 +138,10 @@ TEST_F(DataGridTest, TwoLevelTitlesShareTheirUpperPartWithNeighbours)
     EXPECT_EQ(h->bandOf(4), std::make_pair(3, 4));
     EXPECT_EQ(h->bandOf(5), std::make_pair(5, 5));   // "Дата" alone
     EXPECT_GE(h->height(), 2 * h->fontMetrics().height());
-    EXPECT_EQ(TwoLevelHeader::upperPart(u"Год|Рождения"_s), u"Год"_s);
-    EXPECT_EQ(TwoLevelHeader::lowerPart(u"Год|Рождения"_s), u"Рождения"_s);
-    EXPECT_EQ(TwoLevelHeader::lowerPart(u"Код"_s), u"Код"_s);
+    EXPECT_EQ(splitTitle(u"Год|Рождения"_s).upper, u"Год"_s);
+    EXPECT_EQ(splitTitle(u"Год|Рождения"_s).lower, u"Рождения"_s);
+    EXPECT_EQ(splitTitle(u"Код"_s).upper, QString());
+    EXPECT_EQ(splitTitle(u"Код"_s).lower, u"Код"_s);
 }
 
 TEST_F(DataGridTest, ColumnsFillTheWidthInTheGivenProportions)
