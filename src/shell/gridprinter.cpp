@@ -38,6 +38,38 @@ void raiseToLeast(QList<double> &width, const QList<double> &least)
         width[i] = width[i] < least[i] ? least[i] : width[i] - (width[i] - least[i]) * share;
 }
 
+// Widths that fill `room`: each wants its own, the widest give way first, none goes below its
+// floor; when all wants fit, they grow in proportion.
+QList<double> fillRoom(const QList<double> &want, const QList<double> &floor, double room)
+{
+    double total = 0;
+    for (const double w : want)
+        total += w;
+    QList<double> out = want;
+    if (total <= 0)
+        return out;
+    if (total <= room) {
+        for (double &w : out)
+            w *= room / total;
+        return out;
+    }
+    // The cap on the widest columns, found by halving: the total at a cap grows with it.
+    const auto at = [&](double cap) {
+        double sum = 0;
+        for (qsizetype i = 0; i < want.size(); ++i)
+            sum += std::max(floor[i], std::min(want[i], cap));
+        return sum;
+    };
+    double low = 0, high = *std::max_element(want.begin(), want.end());
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (low + high) / 2;
+        (at(mid) > room ? high : low) = mid;
+    }
+    for (qsizetype i = 0; i < want.size(); ++i)
+        out[i] = std::max(floor[i], std::min(want[i], low));
+    return out;
+}
+
 } // namespace
 
 struct GridPrinter::Layout
@@ -142,6 +174,22 @@ int GridPrinter::paginate(const QPaintDevice *device, const QRectF &area)
         l.font.setPointSizeF(std::max(3.0, l.font.pointSizeF() * shrink));
         l.bold.setPointSizeF(l.font.pointSizeF());
         l.scale *= shrink;
+    }
+    if (m_options.optimalColumnWidths && m_model) {
+        // As wide as the widest text of the column (of the first rows of a long list), with
+        // room for an icon; on the page width the widest columns give way first.
+        constexpr int MeasuredRows = 5000;
+        const QFontMetricsF fmCell(l.font, device);
+        const int rows = std::min(m_model->rowCount(), MeasuredRows);
+        QList<double> want;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            double text = fmCell.height();
+            for (int r = 0; r < rows; ++r)
+                text = std::max(text, fmCell.horizontalAdvance(
+                                          m_model->index(r, m_columns.at(i).modelColumn).data(Qt::DisplayRole).toString()));
+            want.append(std::max(need.at(i), text + 3 * l.padding));
+        }
+        l.widths = m_options.fitToPageWidth ? fillRoom(want, need, area.width()) : want;
     }
     raiseToLeast(l.widths, need);
 

@@ -38,6 +38,7 @@ struct GridPrintOptions
     bool fitToPageWidth = false;   // scale the columns down to the page width
     bool colored = false;          // the model's colours (and the alternate row colour)
     bool stretchRows = false;      // rows as high as their wrapped text
+    bool optimalColumnWidths = false; // columns as wide as their texts instead of the grid's widths
     QColor alternateRowColor;      // every second row, when colored and valid
     QFont font;                    // the grid's font; point size kept on paper
     QDate today;                   // for %[Today]; default: the current date

@@ -187,6 +187,33 @@ TEST(GridPrinter, titlesArePrintedWhole)
     }
 }
 
+// Optimal widths follow the texts: a wide column of short names gives room to a narrow one
+// of long texts, which then wraps over fewer lines; the page width and the titles hold.
+TEST(GridPrinter, optimalWidthsFollowTheTextsWithinThePage)
+{
+    const auto m = model(40, QString(u"жена князя Ивана Михайловича Катырева-Ростовского "_s).repeated(2));
+    const QList<GridPrintColumn> columns = {{0, u"Имя"_s, 500}, {1, u"Год"_s, 300}, {2, u"Происхождение"_s, 40}};
+    QImage image = page();
+    const QRectF area(0, 0, image.width(), image.height());
+    GridPrintOptions o;
+    o.fitToPageWidth = true;
+    o.stretchRows = true;
+    GridPrinter fromGrid(m.get(), columns, o);
+    const int gridPages = fromGrid.paginate(&image, area);
+    o.optimalColumnWidths = true;
+    GridPrinter optimal(m.get(), columns, o);
+    const int optimalPages = optimal.paginate(&image, area);
+    EXPECT_LT(optimalPages, gridPages);
+    const QList<double> widths = optimal.columnWidths();
+    EXPECT_GT(widths[2], widths[0]);
+    EXPECT_NEAR(widths[0] + widths[1] + widths[2], area.width(), 1);
+    const QFontMetricsF fm(optimal.cellFont(), &image);
+    EXPECT_GE(widths[0], fm.horizontalAdvance(u"Персона 40"_s));
+    EXPECT_GE(widths[1], fm.horizontalAdvance(u"939"_s));
+    const QFontMetricsF bold(optimal.headerFont(), &image);
+    EXPECT_GE(widths[1], bold.horizontalAdvance(u"Год"_s) + 2 * optimal.cellPadding());
+}
+
 TEST(GridPrinter, stretchedRowsTakeTheHeightOfTheirText)
 {
     const auto m = model(60, QString(u"длинный текст примечания "_s).repeated(8));

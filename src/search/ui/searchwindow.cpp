@@ -594,6 +594,7 @@ void SearchWindow::PrintBtnClick()
         o.fitToPageWidth = true;
         o.colored = true;
         o.stretchRows = true;
+        o.optimalColumnWidths = true;
         preview.exec(this);
     } catch (const std::exception &e) {
         showErrorBox(this, QString::fromLocal8Bit(e.what()));
