@@ -597,7 +597,7 @@ void SearchWindow::PrintBtnClick()
         o.optimalColumnWidths = true;
         preview.exec(this);
     } catch (const std::exception &e) {
-        showErrorBox(this, QString::fromLocal8Bit(e.what()));
+        showErrorBox(this, QString::fromUtf8(e.what()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The search window (TfmMainSearch): the criteria panel with the picture preview of the
-// current person, the result grid with its tool bar and context menu, and the button row.
+// The search window (TfmMainSearch): the criteria panel (its own widget) with the picture
+// preview of the current person, the result grid with its tool bar and context menu, and the
+// button row.
 // The caption chooses the mode: browsing persons and opening their cards, or choosing the
 // first or the second person of a common-ancestor search.
 //
