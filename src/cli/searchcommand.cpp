@@ -10,7 +10,7 @@
 #include "db/connection/lineodatabase.h"
 #include "db/connection/programfolder.h"
 #include "db/connection/settings.h"
-#include "search/searchstatement.h"
+#include "search/personsearch.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -186,16 +186,16 @@ int runSearch(const Arguments &args, Console &console)
     if (const QString error = parse(args, &p); !error.isEmpty())
         throw CliError::usage(error);
     const int hCal = p.hCal ? *p.hCal : SettingsFile::read(programFolder() + u"lineo.ini"_s).hCal;
-    SearchStatement statement = SearchStatement::build(p.criteria, hCal);
-    if (!statement.hasCriteria()) {
+    PersonSearch search(p.criteria, hCal);
+    if (!search.hasCriteria()) {
         if (!p.all) {
             throw CliError(Usage, u"Вы не выбрали ни одного критерия поиска! Чтобы вывести все персоны, укажите --all."_s);
         }
-        statement = SearchStatement::allPersons();
+        search.listEveryone();
     }
     if (p.sql) {
-        console.out(statement.text() + u'\n');
-        for (const auto &[name, value] : statement.parameters())
+        console.out(search.statement().text() + u'\n');
+        for (const auto &[name, value] : search.statement().parameters())
             console.out(u':' + name + u'\t' + parameterText(value) + u'\n');
         return Ok;
     }
@@ -203,13 +203,10 @@ int runSearch(const Arguments &args, Console &console)
     LineoDatabase db;
     openDatabase(db, args);
     Dataset result(&db);
-    result.setSql(statement.text());
-    for (const auto &[name, value] : statement.parameters())
-        result.setParam(name, value);
+    search.prepare(result);
     result.open();
-    result.sortBy(u"[Name_ID] ASC"_s);
     writeDataset(result, p.json, console);
-    console.err(u"Найдено %1 персон\n"_s.arg(result.recordCount()));
+    console.err(PersonSearch::countText(result.recordCount()) + u'\n');
     return Ok;
 }
 

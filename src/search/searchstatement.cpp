@@ -1,5 +1,7 @@
 #include "searchstatement.h"
 
+#include "db/person/calendarstyle.h"
+
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -34,7 +36,7 @@ QString operatorText(int op)
 
 SearchStatement SearchStatement::build(const SearchCriteria &c, int hCal)
 {
-    const bool julian = hCal == 0;
+    const CalendarStyle style(hCal);
     SearchStatement s;
     QString criteria;
     auto add = [&](const QString &condition) {
@@ -75,20 +77,20 @@ SearchStatement SearchStatement::build(const SearchCriteria &c, int hCal)
         add(c.except ? u"((Names01.Pr_Addinfo is null) OR (Names01.Pr_Addinfo <1)) "_s : u"(Names01.Pr_Addinfo >0) "_s);
     if (c.photo)
         add(c.except ? u"((Names01.Pr_Foto is null) OR (Names01.Pr_Foto <1)) "_s : u"(Names01.Pr_Foto >0) "_s);
+    // "(Names01.Birth_year > " and the like, of the calendar style's column.
+    const auto compare = [&style](const QString &julianColumn, int op) -> QString {
+        return u"(Names01."_s + style.column(julianColumn) + u' ' + operatorText(op);
+    };
     if (c.birthYear.year)
-        add((julian ? u"(Names01.Birth_year "_s : u"(Names01.Gr_Birth_year "_s) + operatorText(c.birthYear.op)
-            + QString::number(*c.birthYear.year) + u")"_s);
+        add(compare(u"Birth_year"_s, c.birthYear.op) + QString::number(*c.birthYear.year) + u")"_s);
     if (c.deathYear.year)
-        add((julian ? u"(Names01.Death_year "_s : u"(Names01.Gr_Death_year "_s) + operatorText(c.deathYear.op)
-            + QString::number(*c.deathYear.year) + u") "_s);
+        add(compare(u"Death_year"_s, c.deathYear.op) + QString::number(*c.deathYear.year) + u") "_s);
     if (c.birthDate.date) {
-        add((julian ? u"(Names01.Birth_date "_s : u"(Names01.Gr_Birth_date "_s) + operatorText(c.birthDate.op)
-            + u":Start_Date)"_s);
+        add(compare(u"Birth_date"_s, c.birthDate.op) + u":Start_Date)"_s);
         s.m_parameters.append({u"Start_Date"_s, *c.birthDate.date});
     }
     if (c.deathDate.date) {
-        add((julian ? u"(Names01.Death_date "_s : u"(Names01.Gr_Death_date "_s) + operatorText(c.deathDate.op)
-            + u":End_Date)"_s);
+        add(compare(u"Death_date"_s, c.deathDate.op) + u":End_Date)"_s);
         s.m_parameters.append({u"End_Date"_s, *c.deathDate.date});
     }
     if (c.titleGiven()) {
@@ -127,9 +129,9 @@ QString SearchStatement::dynastyListStatement()
 
 QStringList SearchStatement::dateColumns(int hCal)
 {
-    if (hCal == 0)
-        return {u"Birth_year"_s, u"Death_year"_s, u"Birth_date"_s, u"Death_date"_s};
-    return {u"Gr_Birth_year"_s, u"Gr_Death_year"_s, u"Gr_Birth_date"_s, u"Gr_Death_date"_s};
+    const CalendarStyle style(hCal);
+    return {style.column(u"Birth_year"_s), style.column(u"Death_year"_s), style.column(u"Birth_date"_s),
+            style.column(u"Death_date"_s)};
 }
 
 } // namespace lineo

@@ -5,18 +5,18 @@
 #include "db/dataset/datasetmodel.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace lineo {
-
-namespace {
 
 // Paints the grid's row colours and the icons of value columns; the current row is drawn
 // in the active highlight, the other selected rows in a lighter tone of it.
@@ -75,17 +75,46 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, view);
     }
 
+    // The text of a cell when the style elides it in its room (the style's text margins
+    // inside its text rectangle), else empty.
+    QString clippedText(const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (opt.text.isEmpty() || !(opt.features & QStyleOptionViewItem::HasDisplay))
+            return {};
+        const QWidget *view = opt.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+        return opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width() - 2 * margin ? opt.text : QString();
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || index.data(Qt::ToolTipRole).isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        const QString text = clippedText(option, index);
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+        return true;
+    }
+
 private:
     DataGrid *m_grid;
 };
-
-} // namespace
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
     m_header = new TwoLevelHeader(this);
     setHorizontalHeader(m_header);
-    setItemDelegate(new DataGridDelegate(this));
+    m_delegate = new DataGridDelegate(this);
+    setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -168,6 +197,23 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     emit currentRowChanged(current.row());
 }
 
+void DataGrid::setSortMark(int column, SortMark mark)
+{
+    m_header->setSortMark(column, mark);
+    // The mark takes room from its title.
+    fitColumns();
+}
+
+QString DataGrid::clippedText(const QModelIndex &index) const
+{
+    if (!index.isValid() || isIconColumn(index.column()))
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return m_delegate->clippedText(option, index);
+}
+
 int DataGrid::currentRowIndex() const
 {
     return m_model ? m_model->currentRow() : -1;
@@ -221,15 +267,28 @@ void DataGrid::fitColumns()
     if (total <= 0 || room <= 0 || shown.empty())
         return;
 
-    // The given widths scaled to the room; columns below their minimum get it, taken from the
-    // others in proportion to what they have above theirs.
+    // The given widths scaled to the room. A date column's minimum is its whole date; the
+    // titles' widths are minimums too as far as the room allows: when it does not, each column
+    // gets the same share of what its title needs beyond its own minimum.
     std::vector<double> width(shown.size());
-    std::vector<int> least(shown.size());
-    double deficit = 0, excess = 0;
+    std::vector<double> least(shown.size());
+    double hardTotal = 0, titleTotal = 0;
     for (size_t i = 0; i < shown.size(); ++i) {
         const int c = shown[i];
         width[i] = (c < m_widths.size() ? m_widths[c] : 64) * room / total;
         least[i] = minimumColumnWidth(c);
+        hardTotal += least[i];
+        titleTotal += std::max<double>(least[i], m_header->titleWidth(c));
+    }
+    if (titleTotal > hardTotal && hardTotal < room) {
+        const double share = std::min(1.0, (room - hardTotal) / (titleTotal - hardTotal));
+        for (size_t i = 0; i < shown.size(); ++i)
+            least[i] += std::max(0.0, m_header->titleWidth(shown[i]) - least[i]) * share;
+    }
+    // Columns below their minimum get it, taken from the others in proportion to what they
+    // have above theirs.
+    double deficit = 0, excess = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
         if (width[i] < least[i])
             deficit += least[i] - width[i];
         else

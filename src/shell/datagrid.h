@@ -6,7 +6,8 @@
 // have two rows ("Год|Рождения"); every column has its own sort mark, and a click on a title
 // is only reported (titleClicked): the window decides the sort. Value columns may show icons
 // instead of values, and rows with an odd row number may get an alternate colour. Enter and
-// double click are reported; Ctrl+F opens the find dialog.
+// double click are reported; Ctrl+F opens the find dialog. Cells and titles shown clipped
+// show their full text as a tool tip.
 //
 // The view asks the model only for the rows it shows, so a million rows cost no more to
 // display than a screenful: all rows have one height and nothing is measured per row.
@@ -22,6 +23,7 @@
 
 namespace lineo {
 
+class DataGridDelegate;
 class DatasetModel;
 class GridFindDialog;
 
@@ -39,14 +41,15 @@ public:
 
     // Widths on screen (pixels at the grid's font) before fitting; the fitted widths keep
     // their proportions and fill the viewport exactly, except that a date column gets at least
-    // the width of its "dd.mm.yyyy" text, taken from the wider columns.
+    // the width of its "dd.mm.yyyy" text and, as far as the room allows, every column the
+    // width of its title, taken from the wider columns.
     void setColumnWidths(const QList<int> &widths);
     QList<int> columnWidths() const { return m_widths; }
     void fitColumns();
     int minimumColumnWidth(int column) const;
 
     TwoLevelHeader *titleHeader() const { return m_header; }
-    void setSortMark(int column, SortMark mark) { m_header->setSortMark(column, mark); }
+    void setSortMark(int column, SortMark mark);
     SortMark sortMark(int column) const { return m_header->sortMark(column); }
 
     // Column shows an icon for the value (the stored integer) instead of its text; values
@@ -63,6 +66,10 @@ public:
     bool alternateRows() const { return m_alternateOn; }
     // The background a row is painted with (invalid: the grid's normal base).
     QColor rowBackground(int row) const;
+
+    // The full text of a cell that is shown clipped; empty when it is shown whole. A clipped
+    // cell, like a clipped title, shows its full text as a tool tip.
+    QString clippedText(const QModelIndex &index) const;
 
     int currentRowIndex() const;
     void setCurrentRowIndex(int row);
@@ -91,6 +98,7 @@ private:
 
     DatasetModel *m_model = nullptr;
     TwoLevelHeader *m_header = nullptr;
+    DataGridDelegate *m_delegate = nullptr;
     QList<int> m_widths;
     QHash<int, QHash<qint64, QIcon>> m_icons;
     QColor m_alternate;

@@ -1,5 +1,7 @@
 #include "gridprinter.h"
 
+#include "twolevelheader.h"
+
 #include "db/dates/datetext.h"
 
 #include <QFontMetricsF>
@@ -18,16 +20,54 @@ namespace lineo {
 
 namespace {
 
-QString lowerTitle(const QString &title)
+// Widths of at least `least` each: a column below it gets it, taken from the others in
+// proportion to what they have above theirs, so that the total stays when it can.
+void raiseToLeast(QList<double> &width, const QList<double> &least)
 {
-    const qsizetype bar = title.indexOf(u'|');
-    return bar < 0 ? title : title.mid(bar + 1);
+    double deficit = 0, excess = 0;
+    for (qsizetype i = 0; i < width.size(); ++i) {
+        if (width[i] < least[i])
+            deficit += least[i] - width[i];
+        else
+            excess += width[i] - least[i];
+    }
+    if (deficit <= 0)
+        return;
+    const double share = excess > 0 ? std::min(1.0, deficit / excess) : 0;
+    for (qsizetype i = 0; i < width.size(); ++i)
+        width[i] = width[i] < least[i] ? least[i] : width[i] - (width[i] - least[i]) * share;
 }
 
-QString upperTitle(const QString &title)
+// Widths that fill `room`: each wants its own, the widest give way first, none goes below its
+// floor; when all wants fit, they grow in proportion.
+QList<double> fillRoom(const QList<double> &want, const QList<double> &floor, double room)
 {
-    const qsizetype bar = title.indexOf(u'|');
-    return bar < 0 ? QString() : title.left(bar);
+    double total = 0;
+    for (const double w : want)
+        total += w;
+    QList<double> out = want;
+    if (total <= 0)
+        return out;
+    if (total <= room) {
+        for (double &w : out)
+            w *= room / total;
+        return out;
+    }
+    // The cap on the widest columns, found by halving: the total at a cap grows with it.
+    const auto at = [&](double cap) {
+        double sum = 0;
+        for (qsizetype i = 0; i < want.size(); ++i)
+            sum += std::max(floor[i], std::min(want[i], cap));
+        return sum;
+    };
+    double low = 0, high = *std::max_element(want.begin(), want.end());
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (low + high) / 2;
+        (at(mid) > room ? high : low) = mid;
+    }
+    for (qsizetype i = 0; i < want.size(); ++i)
+        out[i] = std::max(floor[i], std::min(want[i], low));
+    return out;
 }
 
 } // namespace
@@ -66,7 +106,7 @@ QList<GridPrinter::Band> GridPrinter::titleBands(const QList<GridPrintColumn> &c
 {
     QList<Band> bands;
     for (int i = 0; i < columns.size(); ++i) {
-        const QString top = upperTitle(columns.at(i).title);
+        const QString top = splitTitle(columns.at(i).title).upper;
         if (top.isEmpty())
             continue;
         if (!bands.isEmpty() && bands.last().first + bands.last().count == i && bands.last().text == top)
@@ -102,14 +142,60 @@ int GridPrinter::paginate(const QPaintDevice *device, const QRectF &area)
     l.titleFont.setPointSizeF(std::max(8.0, l.font.pointSizeF() / fit * 1.3));
     l.titleFont.setBold(true);
 
-    const QFontMetricsF fm(l.font, device);
-    const QFontMetricsF fmBold(l.bold, device);
-    l.padding = std::max(1.0, 2 * l.scale);
-    l.lineHeight = std::ceil(fm.height() + 2 * l.padding);
     for (const GridPrintColumn &c : m_columns) {
         l.widths.append(c.width * l.scale);
         l.twoLevel = l.twoLevel || c.title.contains(u'|');
     }
+
+    // Titles are printed whole: a column narrower than its title is widened from the others'
+    // share; when the titles need more than the page is wide, the print's font shrinks.
+    const QList<Band> bands = titleBands(m_columns);
+    const auto titleNeeds = [&](const QFontMetricsF &fmBold, double padding) {
+        QList<double> need;
+        for (const GridPrintColumn &c : m_columns)
+            need.append(fmBold.horizontalAdvance(splitTitle(c.title).lower) + 3 * padding);
+        for (const Band &b : bands) {
+            const double share = (fmBold.horizontalAdvance(b.text) + 3 * padding) / b.count;
+            for (int i = b.first; i < b.first + b.count; ++i)
+                need[i] = std::max(need[i], share);
+        }
+        return need;
+    };
+    QList<double> need;
+    for (int attempt = 0;; ++attempt) {
+        l.padding = std::max(1.0, 2 * l.scale);
+        need = titleNeeds(QFontMetricsF(l.bold, device), l.padding);
+        double total = 0;
+        for (const double n : need)
+            total += n;
+        if (!m_options.fitToPageWidth || total <= area.width() || attempt == 8 || l.font.pointSizeF() <= 3.0)
+            break;
+        const double shrink = std::max(0.5, area.width() / total * 0.98);
+        l.font.setPointSizeF(std::max(3.0, l.font.pointSizeF() * shrink));
+        l.bold.setPointSizeF(l.font.pointSizeF());
+        l.scale *= shrink;
+    }
+    if (m_options.optimalColumnWidths && m_model) {
+        // As wide as the widest text of the column (of the first rows of a long list), with
+        // room for an icon; on the page width the widest columns give way first.
+        constexpr int MeasuredRows = 5000;
+        const QFontMetricsF fmCell(l.font, device);
+        const int rows = std::min(m_model->rowCount(), MeasuredRows);
+        QList<double> want;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            double text = fmCell.height();
+            for (int r = 0; r < rows; ++r)
+                text = std::max(text, fmCell.horizontalAdvance(
+                                          m_model->index(r, m_columns.at(i).modelColumn).data(Qt::DisplayRole).toString()));
+            want.append(std::max(need.at(i), text + 3 * l.padding));
+        }
+        l.widths = m_options.fitToPageWidth ? fillRoom(want, need, area.width()) : want;
+    }
+    raiseToLeast(l.widths, need);
+
+    const QFontMetricsF fm(l.font, device);
+    const QFontMetricsF fmBold(l.bold, device);
+    l.lineHeight = std::ceil(fm.height() + 2 * l.padding);
     l.headerHeight = std::ceil(fmBold.height() + 2 * l.padding) * (l.twoLevel ? 2 : 1);
 
     const int rows = m_model ? m_model->rowCount() : 0;
@@ -178,6 +264,26 @@ GridPrinter::PageSpan GridPrinter::pageSpan(int index) const
     return {p.firstRow, p.endRow, p.firstColumn, p.endColumn};
 }
 
+QList<double> GridPrinter::columnWidths() const
+{
+    return m_layout ? m_layout->widths : QList<double>();
+}
+
+QFont GridPrinter::cellFont() const
+{
+    return m_layout ? m_layout->font : QFont();
+}
+
+QFont GridPrinter::headerFont() const
+{
+    return m_layout ? m_layout->bold : QFont();
+}
+
+double GridPrinter::cellPadding() const
+{
+    return m_layout ? m_layout->padding : 0;
+}
+
 void GridPrinter::paintPage(QPainter &painter, int index) const
 {
     if (!m_layout || index < 0 || index >= m_layout->pages.size())
@@ -233,13 +339,14 @@ void GridPrinter::paintPage(QPainter &painter, int index) const
     for (int c = page.firstColumn; c < page.endColumn; ++c) {
         const GridPrintColumn &col = m_columns.at(c);
         const double cx = x.at(c - page.firstColumn), w = l.widths.at(c);
-        const bool split = !upperTitle(col.title).isEmpty();
+        const TitleRows rows = splitTitle(col.title);
+        const bool split = !rows.upper.isEmpty();
         const QRectF lower(cx, split ? y + half : y, w, split ? half : l.headerHeight);
         painter.setPen(linePen);
         painter.drawRect(lower);
         painter.setPen(Qt::black);
-        painter.drawText(lower.adjusted(l.padding, 0, -l.padding, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                         lowerTitle(col.title));
+        painter.drawText(lower.adjusted(l.padding, 0, -l.padding, 0), Qt::AlignCenter | Qt::TextSingleLine,
+                         rows.lower);
     }
     for (const Band &b : bands) {
         const int c0 = std::max(b.first, page.firstColumn), c1 = std::min(b.first + b.count, page.endColumn);

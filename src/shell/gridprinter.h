@@ -38,6 +38,7 @@ struct GridPrintOptions
     bool fitToPageWidth = false;   // scale the columns down to the page width
     bool colored = false;          // the model's colours (and the alternate row colour)
     bool stretchRows = false;      // rows as high as their wrapped text
+    bool optimalColumnWidths = false; // columns as wide as their texts instead of the grid's widths
     QColor alternateRowColor;      // every second row, when colored and valid
     QFont font;                    // the grid's font; point size kept on paper
     QDate today;                   // for %[Today]; default: the current date
@@ -62,6 +63,15 @@ public:
         int firstColumn = 0, endColumn = 0; // printed columns
     };
     PageSpan pageSpan(int index) const;
+
+    // After paginate(): the printed columns' widths (device units) and the fonts of the cells
+    // and of the column titles. Fitting to the page width keeps every title whole, widening
+    // narrow columns from the wider ones and, when the titles need more than the page, making
+    // the print's font smaller.
+    QList<double> columnWidths() const;
+    QFont cellFont() const;
+    QFont headerFont() const;
+    double cellPadding() const;
 
     // The page text with its tokens replaced.
     static QString substitute(const QString &text, int page, int pages, const QDate &today);

@@ -1,10 +1,25 @@
 #include "twolevelheader.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionHeader>
+#include <QToolTip>
 
 namespace lineo {
+
+namespace {
+constexpr int MarkRoom = 9;     // the sort mark's triangle at the right of a title
+constexpr int Breathing = 4;    // room between a whole title and the cell's borders
+}
+
+TitleRows splitTitle(const QString &title)
+{
+    const qsizetype bar = title.indexOf(u'|');
+    if (bar < 0)
+        return {QString(), title};
+    return {title.left(bar), title.mid(bar + 1)};
+}
 
 TwoLevelHeader::TwoLevelHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -36,18 +51,6 @@ void TwoLevelHeader::clearSortMarks()
     viewport()->update();
 }
 
-QString TwoLevelHeader::upperPart(const QString &title)
-{
-    const qsizetype bar = title.indexOf(u'|');
-    return bar < 0 ? QString() : title.left(bar);
-}
-
-QString TwoLevelHeader::lowerPart(const QString &title)
-{
-    const qsizetype bar = title.indexOf(u'|');
-    return bar < 0 ? title : title.mid(bar + 1);
-}
-
 QString TwoLevelHeader::titleOf(int logicalIndex) const
 {
     return model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
@@ -64,12 +67,12 @@ bool TwoLevelHeader::hasTwoLevels() const
 std::pair<int, int> TwoLevelHeader::bandOf(int logicalIndex) const
 {
     const int own = visualIndex(logicalIndex);
-    const QString upper = upperPart(titleOf(logicalIndex));
+    const QString upper = splitTitle(titleOf(logicalIndex)).upper;
     if (upper.isEmpty())
         return {own, own};
     const auto shares = [&](int visual) {
         const int logical = this->logicalIndex(visual);
-        return !isSectionHidden(logical) && upperPart(titleOf(logical)) == upper;
+        return !isSectionHidden(logical) && splitTitle(titleOf(logical)).upper == upper;
     };
     int first = own, last = own;
     while (first > 0 && shares(first - 1))
@@ -87,6 +90,75 @@ QSize TwoLevelHeader::sizeHint() const
     return s;
 }
 
+QRect TwoLevelHeader::textRectOf(const QRect &cell, bool withMark)
+{
+    QRect textRect = cell.adjusted(1, 1, -1, -1);
+    if (withMark)
+        textRect.setRight(textRect.right() - MarkRoom);
+    return textRect;
+}
+
+int TwoLevelHeader::titleWidth(int logicalIndex) const
+{
+    const QString lower = splitTitle(titleOf(logicalIndex)).lower;
+    const bool mark = sortMark(logicalIndex) != SortMark::None;
+    return fontMetrics().horizontalAdvance(lower) + 2 + (mark ? MarkRoom : 0) + Breathing;
+}
+
+QRect TwoLevelHeader::upperBand(const QRect &rect, int logicalIndex) const
+{
+    const auto [first, last] = bandOf(logicalIndex);
+    const int left = sectionViewportPosition(this->logicalIndex(first));
+    const int right = sectionViewportPosition(this->logicalIndex(last)) + sectionSize(this->logicalIndex(last));
+    return QRect(left, rect.top(), right - left, rect.height() / 2);
+}
+
+QRect TwoLevelHeader::lowerCell(const QRect &rect) const
+{
+    const int half = rect.height() / 2;
+    return QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
+}
+
+QString TwoLevelHeader::clippedTitleAt(const QPoint &pos) const
+{
+    const int logical = logicalIndexAt(pos);
+    if (logical < 0)
+        return {};
+    const QRect rect(sectionViewportPosition(logical), 0, sectionSize(logical), viewport()->height());
+    const TitleRows rows = splitTitle(titleOf(logical));
+    QString text = rows.lower;
+    QRect textRect;
+    if (rows.upper.isEmpty()) {
+        textRect = textRectOf(rect, sortMark(logical) != SortMark::None);
+    } else if (pos.y() < rect.height() / 2) {
+        text = rows.upper;
+        textRect = textRectOf(upperBand(rect, logical), false);
+    } else {
+        textRect = textRectOf(lowerCell(rect), sortMark(logical) != SortMark::None);
+    }
+    return fontMetrics().horizontalAdvance(text) > textRect.width() ? text : QString();
+}
+
+bool TwoLevelHeader::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = clippedTitleAt(help->pos());
+        if (!text.isEmpty()) {
+            QToolTip::showText(help->globalPos(), text, viewport());
+            return true;
+        }
+        // A title shown whole has no tip of its own; the model may still give one.
+        const int logical = logicalIndexAt(help->pos());
+        if (logical < 0 || !model() || !model()->headerData(logical, orientation(), Qt::ToolTipRole).isValid()) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+    }
+    return QHeaderView::viewportEvent(event);
+}
+
 void TwoLevelHeader::paintCell(QPainter *painter, const QRect &cell, const QRect &clip, const QString &text,
                                int logicalIndex, bool withMark) const
 {
@@ -101,10 +173,8 @@ void TwoLevelHeader::paintCell(QPainter *painter, const QRect &cell, const QRect
     opt.sortIndicator = QStyleOptionHeader::None;
     style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
 
-    QRect textRect = cell.adjusted(1, 1, -1, -1);
     const SortMark mark = withMark ? sortMark(logicalIndex) : SortMark::None;
-    if (mark != SortMark::None)
-        textRect.setRight(textRect.right() - 9);
+    const QRect textRect = textRectOf(cell, mark != SortMark::None);
     painter->setPen(palette().color(QPalette::ButtonText));
     painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
                       fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
@@ -132,22 +202,17 @@ void TwoLevelHeader::paintSection(QPainter *painter, const QRect &rect, int logi
 {
     if (!rect.isValid())
         return;
-    const QString title = titleOf(logicalIndex);
-    const QString upper = upperPart(title);
-    if (upper.isEmpty()) {
-        paintCell(painter, rect, rect, title, logicalIndex, true);
+    const TitleRows rows = splitTitle(titleOf(logicalIndex));
+    if (rows.upper.isEmpty()) {
+        paintCell(painter, rect, rect, rows.lower, logicalIndex, true);
         return;
     }
     // The upper row spans the band; each section paints its own slice of it, so the band
     // shows one cell with its text centred over all of its columns.
-    const auto [first, last] = bandOf(logicalIndex);
-    const int left = sectionViewportPosition(this->logicalIndex(first));
-    const int right = sectionViewportPosition(this->logicalIndex(last)) + sectionSize(this->logicalIndex(last));
-    const int half = rect.height() / 2;
-    const QRect band(left, rect.top(), right - left, half);
-    const QRect lower(rect.left(), rect.top() + half, rect.width(), rect.height() - half);
-    paintCell(painter, band, QRect(rect.left(), rect.top(), rect.width(), half), upper, logicalIndex, false);
-    paintCell(painter, lower, lower, lowerPart(title), logicalIndex, true);
+    const QRect band = upperBand(rect, logicalIndex);
+    const QRect lower = lowerCell(rect);
+    paintCell(painter, band, QRect(rect.left(), rect.top(), rect.width(), band.height()), rows.upper, logicalIndex, false);
+    paintCell(painter, lower, lower, rows.lower, logicalIndex, true);
 }
 
 } // namespace lineo

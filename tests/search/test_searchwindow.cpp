@@ -8,6 +8,7 @@
 #include "shell/gridfinddialog.h"
 #include "shell/lcahandoff.h"
 #include "shell/mainoperations.h"
+#include "shell/windowcommands.h"
 #include "db/picture/imgdb.h"
 #include "db/test_statements_fixture.h"
 #include "support/fixturedatabase.h"
@@ -24,7 +25,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +96,7 @@ public:
         cards.append({caption, code});
         return nullptr;
     }
+    bool hasPersonCard() const override { return personCard; }
     QWidget *CreateKings(const QString &, qint64, int) override { return nullptr; }
     QWidget *CreateTests(const QString &) override { return nullptr; }
     QWidget *CreateRospis(const QString &) override { return nullptr; }
@@ -107,6 +112,7 @@ public:
 
     QList<QPair<QString, qint64>> cards;
     QList<QWidget *> children;
+    bool personCard = true;
 
 private:
     LineoDatabase *m_db;
@@ -280,6 +286,53 @@ TEST_F(SearchWindowTest, SurnameAndEnterListsThePersonsWhoseSurnameBeginsWithIt)
     EXPECT_EQ(m_window->countText(), u"Найдено 1 персон"_s);
 }
 
+// Enter in a year or date field starts the search whatever the field holds: empty, half
+// typed, or a year beyond the field's range (which finds no one, as the button does).
+TEST_F(SearchWindowTest, EnterInEveryYearAndDateFieldStartsTheSearch)
+{
+    struct Case
+    {
+        const char *field;
+        QString typed;
+        Qt::Key key;
+        QString count;
+    };
+    const QList<Case> cases = {
+        {"edtSearchStartYear", QString(), Qt::Key_Return, u"Найдено 4 персон"_s},
+        {"edtSearchEndYear", QString(), Qt::Key_Enter, u"Найдено 4 персон"_s},
+        {"edtSearchStartYear", u"3500"_s, Qt::Key_Return, u"Найдено 0 персон"_s},
+        {"edtSearchEndYear", u"9999"_s, Qt::Key_Return, u"Найдено 0 персон"_s},
+        {"edtSearchStartDate", QString(), Qt::Key_Return, u"Найдено 4 персон"_s},
+        {"edtSearchStartDate", u"1203"_s, Qt::Key_Return, u"Найдено 4 персон"_s},
+        {"edtSearchEndDate", u"3"_s, Qt::Key_Enter, u"Найдено 4 персон"_s},
+        {"edtSearchPersonCode", QString(), Qt::Key_Return, u"Найдено 4 персон"_s},
+        {"edtSearchTitul", QString(), Qt::Key_Return, u"Найдено 4 персон"_s},
+    };
+    open();
+    child<QLineEdit>("edtSearchSurname")->setText(u"Рюрикович"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " «" + c.typed.toStdString() + "»");
+        QPushButton *clear = child<QPushButton>("BitBtn1");
+        child<QLineEdit>("edtSearchSurname")->setText(u"Рюрикович"_s);
+        auto *edit = child<QLineEdit>(c.field);
+        edit->clear();
+        edit->setFocus();
+        typeText(edit, c.typed);
+        ASSERT_EQ(edit->text().remove(u'.'), c.typed);
+        m_window->result().close();
+        QSignalSpy finished(m_window.get(), &SearchWindow::searchFinished);
+        QTest::keyClick(edit, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        ASSERT_TRUE(finished.count() > 0 || finished.wait(5000));
+        EXPECT_EQ(m_window->countText(), c.count);
+        // The button gives the same.
+        QSignalSpy again(m_window.get(), &SearchWindow::searchFinished);
+        QTest::mouseClick(child<QPushButton>("SearchBtn"), Qt::LeftButton);
+        ASSERT_TRUE(again.count() > 0 || again.wait(5000));
+        EXPECT_EQ(m_window->countText(), c.count);
+        QTest::mouseClick(clear, Qt::LeftButton);
+    }
+}
+
 TEST_F(SearchWindowTest, NoCriteriaAsksAndYesListsAllWhileNoFindsNothing)
 {
     open();
@@ -434,6 +487,80 @@ TEST_F(SearchWindowTest, PlainChooseOpensTheCardWithThePersonCaption)
     EXPECT_EQ(m_main->cards.size(), 3);
 }
 
+// Until the program has the person card, plain search cannot open one: its choose commands
+// are disabled with the hint of the main window's commands, and a double click or Enter in the
+// grid shows that hint instead of doing nothing.
+TEST_F(SearchWindowTest, PlainChooseWaitsForThePersonCard)
+{
+    m_main->personCard = false;
+    open();
+    typeAndEnter("edtSearchSurname", u"Рюрикович"_s);
+    const QString hint = notInThisVersionHint(u"Анкета персоны"_s);
+    EXPECT_EQ(hint, u"Окно «Анкета персоны» в этой версии программы ещё не доступно."_s);
+    auto *go = child<QPushButton>("GoToPersonBtn");
+    auto *tbHGo = child<QToolButton>("tbHGo");
+    QAction *pmView = m_window->findChild<QAction *>(u"pmView"_s);
+    ASSERT_NE(pmView, nullptr);
+    EXPECT_FALSE(go->isEnabled());
+    EXPECT_FALSE(tbHGo->isEnabled());
+    EXPECT_FALSE(pmView->isEnabled());
+    EXPECT_EQ(go->toolTip(), u"Перейти\n"_s + hint);
+    EXPECT_EQ(tbHGo->toolTip(), u"Просмотр персоны\n"_s + hint);
+    EXPECT_EQ(pmView->toolTip(), u"Просмотр выбранной  персоны\n"_s + hint);
+    EXPECT_EQ(go->statusTip(), hint);
+    // The other commands of a result with rows are there.
+    EXPECT_TRUE(child<QToolButton>("tbHFind")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>("PrintBtn")->isEnabled());
+
+    DataGrid *grid = m_window->grid();
+    const QRect second = grid->visualRect(grid->model()->index(1, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(QToolTip::text(), hint);
+    QToolTip::hideText();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(QToolTip::text(), hint);
+    m_window->ChoosePerson();
+    EXPECT_TRUE(m_main->cards.isEmpty());
+    EXPECT_EQ(AppState::instance().currentPersonCode, 0);
+    EXPECT_TRUE(m_window->isVisible());
+    // A new search keeps them disabled.
+    typeAndEnter("edtSearchSurname", QString());
+    EXPECT_FALSE(go->isEnabled());
+    EXPECT_FALSE(tbHGo->isEnabled());
+}
+
+// The dynasty list drops down 15 rows, whatever the style's way of opening lists.
+TEST_F(SearchWindowTest, DynastyListDropsDownFifteenRows)
+{
+    open();
+    auto *dynasties = child<QComboBox>("DynastyComboBox");
+    for (int i = 0; i < 60; ++i)
+        dynasties->addItem(u"Дом %1"_s.arg(i), 100 + i);
+    dynasties->showPopup();
+    QAbstractItemView *list = dynasties->view();
+    ASSERT_TRUE(list->isVisible());
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    const int shown = list->viewport()->height() / row;
+    EXPECT_EQ(shown, 15) << list->viewport()->height() << " / " << row;
+    dynasties->hidePopup();
+}
+
+// At the window's first size every title of the grid is shown whole.
+TEST_F(SearchWindowTest, TitlesAreWholeAtTheFirstSize)
+{
+    open();
+    searchAll();
+    const TwoLevelHeader *header = m_window->grid()->titleHeader();
+    for (int c = 0; c < SearchWindow::gridColumns().size(); ++c) {
+        const int x = header->sectionViewportPosition(c) + header->sectionSize(c) / 2;
+        for (const int y : {2, header->height() - 3})
+            EXPECT_TRUE(header->clippedTitleAt(QPoint(x, y)).isEmpty()) << header->clippedTitleAt(QPoint(x, y)).toStdString();
+        EXPECT_GE(header->sectionSize(c), header->titleWidth(c)) << SearchWindow::gridColumns()[c].title.toStdString();
+    }
+}
+
 class SearchWindowModeTest : public SearchWindowTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SearchWindowModeTest, ChoosingHandsThePersonToTheCommonAncestorSearchAndCloses)
@@ -441,6 +568,7 @@ TEST_P(SearchWindowModeTest, ChoosingHandsThePersonToTheCommonAncestorSearchAndC
     const int which = GetParam();
     LcaWindow lca;
     m_main->children = {&lca};
+    m_main->personCard = false;   // the choice modes need no card
     open(which == 1 ? u"Выбор 1-й персоны для поиска общих предков"_s : u"Выбор 2-й персоны для поиска общих предков"_s);
     EXPECT_EQ(child<QPushButton>("GoToPersonBtn")->text(), u"Выбрать"_s);
     AppState::instance().hCal = 1;   // the hand-off still takes the Julian years

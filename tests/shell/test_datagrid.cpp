@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -138,9 +140,10 @@ TEST_F(DataGridTest, TwoLevelTitlesShareTheirUpperPartWithNeighbours)
     EXPECT_EQ(h->bandOf(4), std::make_pair(3, 4));
     EXPECT_EQ(h->bandOf(5), std::make_pair(5, 5));   // "Дата" alone
     EXPECT_GE(h->height(), 2 * h->fontMetrics().height());
-    EXPECT_EQ(TwoLevelHeader::upperPart(u"Год|Рождения"_s), u"Год"_s);
-    EXPECT_EQ(TwoLevelHeader::lowerPart(u"Год|Рождения"_s), u"Рождения"_s);
-    EXPECT_EQ(TwoLevelHeader::lowerPart(u"Код"_s), u"Код"_s);
+    EXPECT_EQ(splitTitle(u"Год|Рождения"_s).upper, u"Год"_s);
+    EXPECT_EQ(splitTitle(u"Год|Рождения"_s).lower, u"Рождения"_s);
+    EXPECT_EQ(splitTitle(u"Код"_s).upper, QString());
+    EXPECT_EQ(splitTitle(u"Код"_s).lower, u"Код"_s);
 }
 
 TEST_F(DataGridTest, ColumnsFillTheWidthInTheGivenProportions)
@@ -170,6 +173,67 @@ TEST_F(DataGridTest, NarrowGridKeepsTheWidthAndWholeDates)
         EXPECT_GE(m_grid->columnWidth(5), m_grid->fontMetrics().horizontalAdvance(u"00.00.0000"_s) + 4) << width;
         EXPECT_GT(m_grid->columnWidth(1), m_grid->columnWidth(0)) << width;
     }
+}
+
+// Titles get the room of their text while the grid is wide enough; the sort mark's room too.
+TEST_F(DataGridTest, ColumnsKeepTheirTitlesWholeWhileTheRoomAllows)
+{
+    const TwoLevelHeader *h = m_grid->titleHeader();
+    m_grid->setColumnWidths({40, 100, 100, 60, 10, 80, 4});
+    for (const int width : {600, 900}) {
+        m_grid->resize(width, 300);
+        QApplication::processEvents();
+        for (int c = 0; c < 7; ++c)
+            EXPECT_GE(m_grid->columnWidth(c), h->titleWidth(c)) << width << " " << c;
+    }
+    const int before = h->titleWidth(4);
+    m_grid->setSortMark(4, DataGrid::SortMark::Descending);
+    EXPECT_GT(h->titleWidth(4), before);
+    EXPECT_GE(m_grid->columnWidth(4), h->titleWidth(4));
+}
+
+// A cell or title shown clipped shows its full text as a tool tip; one shown whole none.
+TEST_F(DataGridTest, ClippedCellsAndTitlesShowTheirFullTextAsToolTips)
+{
+    TwoLevelHeader *h = m_grid->titleHeader();
+    const auto tipAt = [](QWidget *viewport, const QPoint &pos) {
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    // Wide: everything whole.
+    m_grid->resize(1400, 300);
+    QApplication::processEvents();
+    for (int c = 0; c < 7; ++c) {
+        const QPoint title(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() - 3);
+        EXPECT_EQ(tipAt(h->viewport(), title), QString()) << c;
+        const QModelIndex cell = m_model->index(0, c);
+        EXPECT_EQ(m_grid->clippedText(cell), QString()) << c;
+        EXPECT_EQ(tipAt(m_grid->viewport(), m_grid->visualRect(cell).center()), QString()) << c;
+    }
+    // Narrow: the widest cell text and the longest title are clipped and shown in full.
+    m_grid->setColumnWidths({40, 100, 100, 60, 60, 80, 40});
+    m_grid->resize(200, 300);
+    QApplication::processEvents();
+    int clippedCells = 0;
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        for (int c = 0; c < 7; ++c) {
+            const QModelIndex cell = m_model->index(r, c);
+            const QString clipped = m_grid->clippedText(cell);
+            if (clipped.isEmpty())
+                continue;
+            ++clippedCells;
+            EXPECT_EQ(clipped, cell.data().toString());
+            const bool shown = m_grid->visualRect(cell).intersects(m_grid->viewport()->rect());
+            if (shown && clippedCells < 4) {
+                EXPECT_EQ(tipAt(m_grid->viewport(), m_grid->visualRect(cell).center()), clipped);
+            }
+        }
+    EXPECT_GT(clippedCells, 0);
+    const QPoint lower(h->sectionViewportPosition(3) + h->sectionSize(3) / 2, h->height() - 3);
+    ASSERT_EQ(h->clippedTitleAt(lower), u"Рождения"_s);
+    EXPECT_EQ(tipAt(h->viewport(), lower), u"Рождения"_s);
 }
 
 TEST_F(DataGridTest, CurrentRowFollowsTheDatasetBothWaysAndSignalsAreSent)

@@ -12,6 +12,7 @@
 #include "shell/helptopics.h"
 #include "shell/helpviewer.h"
 #include "shell/messageboxes.h"
+#include "shell/windowcommands.h"
 #include "db/connection/deploymentsettings.h"
 #include "db/connection/programfolder.h"
 
@@ -134,11 +135,6 @@ QIcon MainWindow::iconByIndex(int index)
     return {};
 }
 
-QString MainWindow::notInThisVersionHint(const QString &window)
-{
-    return u"Окно «"_s + window + u"» в этой версии программы ещё не доступно."_s;
-}
-
 // --- Building the window ---------------------------------------------------------------
 
 QAction *MainWindow::menuAction(QMenu *menu, const QString &name, const QString &text, int icon)
@@ -149,14 +145,6 @@ QAction *MainWindow::menuAction(QMenu *menu, const QString &name, const QString 
         action->setIcon(iconByIndex(icon));
     action->setStatusTip(text);
     return action;
-}
-
-void MainWindow::disableWindowCommand(QAction *action, const QString &window)
-{
-    action->setEnabled(false);
-    const QString hint = action->toolTip().isEmpty() ? action->text() : action->toolTip();
-    action->setToolTip(hint + u'\n' + notInThisVersionHint(window));
-    action->setStatusTip(notInThisVersionHint(window));
 }
 
 void MainWindow::createMenus()

@@ -74,8 +74,6 @@ public:
     WindowRegistry *registry() const { return m_registry; }
     TaskBar *taskBar() const { return m_taskBar; }
     HelpViewer *helpViewer() const { return m_help.get(); }
-    // The disabled commands' hint: the window is not in this version.
-    static QString notInThisVersionHint(const QString &window);
 
     // The icon of the program's icon list by its index.
     static QIcon iconByIndex(int index);
@@ -92,7 +90,6 @@ private:
     void placeOnScreen();
     QAction *menuAction(QMenu *menu, const QString &name, const QString &text, int icon);
     QToolButton *toolButton(const QString &name, const QString &hint, int icon);
-    void disableWindowCommand(QAction *action, const QString &window);
     void scheduleOpenDatabase();
     void writeSettings();
 

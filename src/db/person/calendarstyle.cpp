@@ -23,7 +23,12 @@ QString CalendarStyle::julianColumn(DateRole role)
 
 QString CalendarStyle::column(DateRole role) const
 {
-    return isGregorian() ? u"Gr_"_s + julianColumn(role) : julianColumn(role);
+    return column(julianColumn(role));
+}
+
+QString CalendarStyle::column(const QString &julianColumn) const
+{
+    return isGregorian() ? u"Gr_"_s + julianColumn : julianColumn;
 }
 
 } // namespace lineo

@@ -23,6 +23,8 @@ public:
 
     // The column of a role under this style.
     QString column(DateRole role) const;
+    // A Julian column named as the caller spells it ("Birth_year") under this style.
+    QString column(const QString &julianColumn) const;
     // The Julian column of a role (the plain name).
     static QString julianColumn(DateRole role);
 

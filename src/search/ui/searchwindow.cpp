@@ -1,6 +1,8 @@
 #include "searchwindow.h"
 
-#include "search/searchstatement.h"
+#include "searchcriteriapanel.h"
+
+#include "search/personsearch.h"
 
 #include "shell/appstate.h"
 #include "shell/datagrid.h"
@@ -9,6 +11,7 @@
 #include "shell/mainoperations.h"
 #include "shell/messageboxes.h"
 #include "shell/sendkey.h"
+#include "shell/windowcommands.h"
 
 #include "db/sql/jetsql.h"
 #include "db/connection/lineodatabase.h"
@@ -18,19 +21,15 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -54,27 +53,8 @@ QIcon searchIcon(const QString &name)
     return QIcon(u":/search/"_s + name + u".svg"_s);
 }
 
-QComboBox *operatorList(QWidget *parent, const QString &name)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems({u"="_s, u">"_s, u"<"_s});
-    c->setFixedWidth(44);
-    return c;
-}
-
-std::optional<QDate> dateOf(const QLineEdit *edit)
-{
-    const QDate d = QDate::fromString(edit->text(), u"dd.MM.yyyy"_s);
-    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-}
-
-std::optional<int> numberOf(const QLineEdit *edit)
-{
-    bool ok = false;
-    const int n = edit->text().toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
-}
+// The card's window, named in the hint of the commands that open it.
+const QString CardWindowName = u"Анкета персоны"_s;
 
 } // namespace
 
@@ -160,13 +140,21 @@ SearchWindow::SearchWindow(const QString &caption, QWidget *parent, LineoDatabas
     connect(GoToPersonBtn, &QPushButton::clicked, this, &SearchWindow::ChoosePerson);
     connect(ExitBtn, &QPushButton::clicked, this, &SearchWindow::ExitBtnClick);
 
+    // Plain search opens person cards: without the card its choose commands say so.
+    if (m_mode == Mode::Plain && !(MainOperations::instance() && MainOperations::instance()->hasPersonCard())) {
+        m_canChoose = false;
+        disableWindowCommand(GoToPersonBtn, CardWindowName);
+        disableWindowCommand(tbHGo, CardWindowName);
+        disableWindowCommand(pmView, CardWindowName);
+    }
+
     // Creation: the commands start disabled, the count text empty, the lists loaded and the
     // criteria cleared.
     tbHFind->setEnabled(false);
     PrintBtn->setEnabled(false);
     GoToPersonBtn->setEnabled(false);
     setCountText(QString());
-    loadLists();
+    m_criteria->loadLists(m_database);
     ClearParams();
     ShowAndHideBtn();
     resize(1180, 720);
@@ -177,178 +165,12 @@ SearchWindow::~SearchWindow()
     m_pictures.close();
     m_result.close();
 }
-
 void SearchWindow::buildCriteriaPanel(QWidget *panel)
 {
     auto *row = new QHBoxLayout(panel);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    row->addLayout(grid, 1);
-
-    const auto label = [panel](const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, panel);
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    const auto edit = [this, panel](const QString &name) {
-        auto *e = new QLineEdit(panel);
-        e->setObjectName(name);
-        connect(e, &QLineEdit::returnPressed, this, &SearchWindow::StartSearch);
-        return e;
-    };
-    const auto list = [panel](const QString &name, const QStringList &items) {
-        auto *c = new QComboBox(panel);
-        c->setObjectName(name);
-        c->addItems(items);
-        return c;
-    };
-
-    edtSearchSurname = edit(u"edtSearchSurname"_s);
-    edtSearchName1 = edit(u"edtSearchName1"_s);
-    edtSearchName2 = edit(u"edtSearchName2"_s);
-    edtSearchNickname = edit(u"edtSearchNickname"_s);
-    edtSearchOrigin = edit(u"edtSearchOrigin"_s);
-    DynastyComboBox = list(u"DynastyComboBox"_s, {});
-    DynastyComboBox->setMaxVisibleItems(15);
-    DynastyComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    DynastyComboBox->setMinimumContentsLength(12);
-    SexComboBox = list(u"SexComboBox"_s, {u"НЕ ОПРЕДЕЛЕН"_s, u"МУЖСКОЙ"_s, u"ЖЕНСКИЙ"_s});
-    NoChildrenComboBox = list(u"NoChildrenComboBox"_s, {u"НЕ ОПРЕДЕЛЕНА"_s, u"БЕЗДЕТНЫЙ(АЯ)"_s, u"НЕ БЕЗДЕТНЫЙ(АЯ)"_s});
-    TitulComboBox = list(u"TitulComboBox"_s, {});
-    TitulComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    TitulComboBox->setMinimumContentsLength(12);
-    edtSearchTitul = edit(u"edtSearchTitul"_s);
-    edtSearchPersonCode = edit(u"edtSearchPersonCode"_s);
-    edtSearchPersonCode->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d{0,9}"_s), edtSearchPersonCode));
-    edtSearchDeathReason = edit(u"edtSearchDeathReason"_s);
-
-    const auto check = [panel](const QString &name, const QString &text) {
-        auto *c = new QCheckBox(text, panel);
-        c->setObjectName(name);
-        return c;
-    };
-    FirstInFamilyCheckBox = check(u"FirstInFamilyCheckBox"_s, u"Основатель династии"_s);
-    SingleCheckBox = check(u"SingleCheckBox"_s, u"\"Одиночка\""_s);
-    AddInfoCheckBox = check(u"AddInfoCheckBox"_s, u"Наличие примечания"_s);
-    AddFotoCheckBox = check(u"AddFotoCheckBox"_s, u"Наличие фото"_s);
-    ExceptCheckBox = check(u"ExceptCheckBox"_s, u"Кроме"_s);
-    connect(FirstInFamilyCheckBox, &QCheckBox::toggled, this, &SearchWindow::FirstInFamilyCheckBoxClick);
-    connect(SingleCheckBox, &QCheckBox::toggled, this, &SearchWindow::SingleCheckBoxClick);
-
-    const auto yearEdit = [&](const QString &name) {
-        QLineEdit *e = edit(name);
-        e->setValidator(new QIntValidator(0, 2999, e));
-        e->setMaxLength(4);
-        e->setFixedWidth(60);
-        return e;
-    };
-    const auto dateEdit = [&](const QString &name) {
-        QLineEdit *e = edit(name);
-        e->setInputMask(u"99.99.9999"_s);
-        e->setFixedWidth(90);
-        e->setToolTip(u"ДД.ММ.ГГГГ"_s);
-        return e;
-    };
-    cmbSearchStartYear = operatorList(panel, u"cmbSearchStartYear"_s);
-    edtSearchStartYear = yearEdit(u"edtSearchStartYear"_s);
-    cmbSearchStartDate = operatorList(panel, u"cmbSearchStartDate"_s);
-    edtSearchStartDate = dateEdit(u"edtSearchStartDate"_s);
-    cmbSearchEndYear = operatorList(panel, u"cmbSearchEndYear"_s);
-    edtSearchEndYear = yearEdit(u"edtSearchEndYear"_s);
-    cmbSearchEndDate = operatorList(panel, u"cmbSearchEndDate"_s);
-    edtSearchEndDate = dateEdit(u"edtSearchEndDate"_s);
-
-    const auto pair = [panel](QWidget *a, QWidget *b) {
-        auto *w = new QWidget(panel);
-        auto *l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->setSpacing(4);
-        l->addWidget(a);
-        l->addWidget(b, 1);
-        return w;
-    };
-
-    // Rows as the panel shows them; label and field alternate over three pairs of columns.
-    int r = 0;
-    grid->addWidget(label(u"Фамилия:"_s, edtSearchSurname), r, 0);
-    grid->addWidget(edtSearchSurname, r, 1);
-    grid->addWidget(label(u"Имя:"_s, edtSearchName1), r, 2);
-    grid->addWidget(edtSearchName1, r, 3);
-    grid->addWidget(label(u"Отчество:"_s, edtSearchName2), r, 4);
-    grid->addWidget(edtSearchName2, r, 5);
-    ++r;
-    grid->addWidget(label(u"Прозвище:"_s, edtSearchNickname), r, 0);
-    grid->addWidget(edtSearchNickname, r, 1);
-    grid->addWidget(label(u"Происхождение:"_s, edtSearchOrigin), r, 2);
-    grid->addWidget(edtSearchOrigin, r, 3);
-    grid->addWidget(label(u"Род - Династия - Дом:"_s, DynastyComboBox), r, 4);
-    grid->addWidget(DynastyComboBox, r, 5);
-    ++r;
-    grid->addWidget(label(u"Пол:"_s, SexComboBox), r, 0);
-    grid->addWidget(SexComboBox, r, 1);
-    grid->addWidget(label(u"Бездетность:"_s, NoChildrenComboBox), r, 2);
-    grid->addWidget(NoChildrenComboBox, r, 3);
-    grid->addWidget(label(u"Титул:"_s, TitulComboBox), r, 4);
-    grid->addWidget(pair(TitulComboBox, edtSearchTitul), r, 5);
-    ++r;
-    grid->addWidget(label(u"Код персоны:"_s, edtSearchPersonCode), r, 0);
-    grid->addWidget(edtSearchPersonCode, r, 1);
-    grid->addWidget(label(u"Причина смерти:"_s, edtSearchDeathReason), r, 2);
-    grid->addWidget(edtSearchDeathReason, r, 3, 1, 3);
-    ++r;
-    {
-        auto *checks = new QHBoxLayout;
-        checks->setSpacing(14);
-        for (QCheckBox *c : {FirstInFamilyCheckBox, SingleCheckBox, AddInfoCheckBox, AddFotoCheckBox, ExceptCheckBox})
-            checks->addWidget(c);
-        checks->addStretch();
-        grid->addLayout(checks, r, 1, 1, 5);
-    }
-    ++r;
-    grid->addWidget(label(u"Год рождения:"_s, edtSearchStartYear), r, 0);
-    grid->addWidget(pair(cmbSearchStartYear, edtSearchStartYear), r, 1, Qt::AlignLeft);
-    grid->addWidget(label(u"Дата рождения:"_s, edtSearchStartDate), r, 2);
-    grid->addWidget(pair(cmbSearchStartDate, edtSearchStartDate), r, 3, Qt::AlignLeft);
-    ++r;
-    grid->addWidget(label(u"Год смерти:"_s, edtSearchEndYear), r, 0);
-    grid->addWidget(pair(cmbSearchEndYear, edtSearchEndYear), r, 1, Qt::AlignLeft);
-    grid->addWidget(label(u"Дата смерти:"_s, edtSearchEndDate), r, 2);
-    grid->addWidget(pair(cmbSearchEndDate, edtSearchEndDate), r, 3, Qt::AlignLeft);
-
-    SearchBtn = new QPushButton(u"Начать поиск"_s, panel);
-    SearchBtn->setObjectName(u"SearchBtn"_s);
-    QFont bold = SearchBtn->font();
-    bold.setBold(true);
-    SearchBtn->setFont(bold);
-    SearchBtn->setIcon(searchIcon(u"find"_s));
-    QntyPanel = new QLabel(panel);
-    QntyPanel->setObjectName(u"QntyPanel"_s);
-    QntyPanel->setFont(bold);
-    QntyPanel->setFrameShape(QFrame::StyledPanel);
-    QntyPanel->setFrameShadow(QFrame::Sunken);
-    QntyPanel->setAlignment(Qt::AlignCenter);
-    QntyPanel->setMinimumWidth(190);
-    QPalette green = QntyPanel->palette();
-    green.setColor(QPalette::WindowText, QColor(0, 128, 0));
-    QntyPanel->setPalette(green);
-    BitBtn1 = new QPushButton(u"Очистить параметры поиска"_s, panel);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
-    {
-        auto *actions = new QHBoxLayout;
-        actions->addWidget(SearchBtn);
-        actions->addWidget(QntyPanel);
-        actions->addStretch();
-        actions->addWidget(BitBtn1);
-        grid->addLayout(actions, r, 4, 1, 2);
-    }
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    grid->setColumnStretch(5, 1);
-
-    connect(SearchBtn, &QPushButton::clicked, this, &SearchWindow::StartSearch);
-    connect(BitBtn1, &QPushButton::clicked, this, &SearchWindow::ClearParams);
+    m_criteria = new SearchCriteriaPanel(panel);
+    row->addWidget(m_criteria, 1);
+    connect(m_criteria, &SearchCriteriaPanel::searchRequested, this, &SearchWindow::StartSearch);
 
     SmallImage = new QLabel(panel);
     SmallImage->setObjectName(u"SmallImage"_s);
@@ -423,6 +245,7 @@ void SearchWindow::buildResultArea(QGroupBox *box)
 
     m_popup = new QMenu(this);
     m_popup->setObjectName(u"FindGridPopup"_s);
+    m_popup->setToolTipsVisible(true);
     pmView = m_popup->addAction(u"Просмотр выбранной  персоны"_s);
     pmView->setObjectName(u"pmView"_s);
     m_popup->addSeparator();
@@ -447,98 +270,24 @@ void SearchWindow::buildResultArea(QGroupBox *box)
     // The picture list follows the result's current row; each move re-selects it.
     connect(&m_pictures, &Dataset::reset, this, &SearchWindow::ShowPreview);
 }
-
-void SearchWindow::loadLists()
-{
-    TitulComboBox->clear();
-    DynastyComboBox->clear();
-    if (!m_database)
-        return;
-    try {
-        Dataset titles(m_database);
-        titles.setSql(SearchStatement::titleListStatement());
-        titles.open();
-        const int shortValue = titles.fieldIndex(u"Short_value"_s);
-        for (int r = 0; r < titles.recordCount(); ++r)
-            TitulComboBox->addItem(r == 0 ? u"НЕ ОПРЕДЕЛЕН"_s : titles.textAt(r, shortValue));
-        if (TitulComboBox->count() == 0)
-            TitulComboBox->addItem(u"НЕ ОПРЕДЕЛЕН"_s);
-
-        Dataset dynasties(m_database);
-        dynasties.setSql(SearchStatement::dynastyListStatement());
-        dynasties.open();
-        const int text = dynasties.fieldIndex(u"Short_Value"_s);
-        const int code = dynasties.fieldIndex(u"Class_ID"_s);
-        for (int r = 0; r < dynasties.recordCount(); ++r)
-            DynastyComboBox->addItem(dynasties.textAt(r, text), dynasties.valueAt(r, code).toLongLong());
-    } catch (const SqlError &e) {
-        showErrorBox(this, e.message());
-    }
-}
-
 void SearchWindow::ClearParams()
 {
-    for (QLineEdit *e : {edtSearchPersonCode, edtSearchSurname, edtSearchName1, edtSearchName2, edtSearchNickname,
-                         edtSearchOrigin, edtSearchStartYear, edtSearchEndYear, edtSearchStartDate, edtSearchEndDate,
-                         edtSearchDeathReason, edtSearchTitul})
-        e->clear();
-    for (QComboBox *c : {cmbSearchStartYear, cmbSearchStartDate, cmbSearchEndYear, cmbSearchEndDate})
-        c->setCurrentIndex(SearchCriteria::Equal);
-    DynastyComboBox->setCurrentIndex(DynastyComboBox->findData(0LL));
-    TitulComboBox->setCurrentIndex(0);
-    SexComboBox->setCurrentIndex(0);
-    NoChildrenComboBox->setCurrentIndex(0);
-    for (QCheckBox *c : {FirstInFamilyCheckBox, SingleCheckBox, AddInfoCheckBox, AddFotoCheckBox, ExceptCheckBox})
-        c->setChecked(false);
-}
-
-// The two exclude each other: while one is checked the other is disabled.
-void SearchWindow::FirstInFamilyCheckBoxClick()
-{
-    SingleCheckBox->setEnabled(!FirstInFamilyCheckBox->isChecked());
-}
-
-void SearchWindow::SingleCheckBoxClick()
-{
-    FirstInFamilyCheckBox->setEnabled(!SingleCheckBox->isChecked());
+    m_criteria->ClearParams();
 }
 
 SearchCriteria SearchWindow::criteria() const
 {
-    SearchCriteria c;
-    if (const auto code = numberOf(edtSearchPersonCode))
-        c.personCode = *code;
-    c.surname = edtSearchSurname->text();
-    c.name1 = edtSearchName1->text();
-    c.name2 = edtSearchName2->text();
-    c.nickname = edtSearchNickname->text();
-    c.origin = edtSearchOrigin->text();
-    c.dynasty = DynastyComboBox->currentIndex() >= 0 ? DynastyComboBox->currentData().toInt() : 0;
-    c.sex = std::max(0, SexComboBox->currentIndex());
-    c.noChildren = std::max(0, NoChildrenComboBox->currentIndex());
-    c.title = std::max(0, TitulComboBox->currentIndex());
-    c.titleText = edtSearchTitul->text();
-    c.deathReason = edtSearchDeathReason->text();
-    c.founder = FirstInFamilyCheckBox->isChecked();
-    c.single = SingleCheckBox->isChecked();
-    c.note = AddInfoCheckBox->isChecked();
-    c.photo = AddFotoCheckBox->isChecked();
-    c.except = ExceptCheckBox->isChecked();
-    c.birthYear = {cmbSearchStartYear->currentIndex(), numberOf(edtSearchStartYear)};
-    c.deathYear = {cmbSearchEndYear->currentIndex(), numberOf(edtSearchEndYear)};
-    c.birthDate = {cmbSearchStartDate->currentIndex(), dateOf(edtSearchStartDate)};
-    c.deathDate = {cmbSearchEndDate->currentIndex(), dateOf(edtSearchEndDate)};
-    return c;
+    return m_criteria->criteria();
 }
 
 QString SearchWindow::countText() const
 {
-    return QntyPanel->text();
+    return m_criteria->countText();
 }
 
 void SearchWindow::setCountText(const QString &text)
 {
-    QntyPanel->setText(text);
+    m_criteria->setCountText(text);
 }
 
 QString SearchWindow::placeholderPath() const
@@ -554,9 +303,8 @@ bool SearchWindow::hasRows() const
     return m_result.isOpen() && m_result.recordCount() > 0;
 }
 
-void SearchWindow::bindDateColumns(int hCal)
+void SearchWindow::bindDateColumns(const QStringList &fields)
 {
-    const QStringList fields = SearchStatement::dateColumns(hCal);
     std::vector<DatasetModel::Column> columns = m_model->columns();
     for (int k = 0; k < 4 && k < fields.size(); ++k)
         columns[size_t(7 + k)].field = fields[k];
@@ -587,35 +335,30 @@ void SearchWindow::StartSearch()
     m_pictures.close();
     m_result.close();
     m_result.setSql(QString());
-    // The code order comes from the statement, so that the first rows can show before the
-    // rest is read; a title's order needs the whole result and is applied by the dataset.
-    m_result.setSort(m_sortText.isEmpty() ? QString() : m_sortText + u", [Name_ID]"_s);
-    setCountText(u"Идет поиск..."_s);
+    setCountText(PersonSearch::runningText());
 
     const int hCal = AppState::instance().hCal;
-    SearchStatement statement = SearchStatement::build(criteria(), hCal);
-    if (!statement.hasCriteria()) {
+    PersonSearch search(criteria(), hCal);
+    if (!search.hasCriteria()) {
         if (!askYesNo(this, u" Запрос на подтверждение ! "_s,
                       u"Вы не выбрали ни одного критерия поиска!\rЖелаете вывести все персоны ?"_s)) {
-            setCountText(u"Найдено 0 персон"_s);
-            bindDateColumns(hCal);
+            setCountText(PersonSearch::countText(0));
+            bindDateColumns(search.dateColumns());
             ShowAndHideBtn();
             emit searchFinished();
             return;
         }
-        statement = SearchStatement::allPersons();
+        search.listEveryone();
     }
-    m_result.setSql(statement.text() + u" ORDER BY Names01.Name_ID"_s);
     try {
-        for (const auto &p : statement.parameters())
-            m_result.setParam(p.first, p.second);
+        search.prepare(m_result, m_sortText);
     } catch (const SqlError &e) {
         showErrorBox(this, e.message());
         emit searchFinished();
         return;
     }
 
-    bindDateColumns(hCal);
+    bindDateColumns(search.dateColumns());
     m_searching = true;
     m_firstRowsShown = false;
     setCursor(Qt::BusyCursor);
@@ -661,7 +404,7 @@ void SearchWindow::SearchFetchFinished()
     m_searching = false;
     unsetCursor();
     SearchRowsArrived();
-    setCountText(u"Найдено "_s + QString::number(m_result.recordCount()) + u" персон"_s);
+    setCountText(PersonSearch::countText(m_result.recordCount()));
     if (!m_firstRowsShown)
         m_grid->setFocus();
     ShowAndHideBtn();
@@ -722,11 +465,13 @@ void SearchWindow::showPicture()
 void SearchWindow::ShowAndHideBtn()
 {
     const bool rows = hasRows();
-    for (QWidget *w : std::initializer_list<QWidget *>{tbHFind, tbHGo, SetkaChkBox, GoToPersonBtn, PrintBtn, tbHFirst,
-                                                       tbHPrior, tbHNext, tbHLast})
+    for (QWidget *w : std::initializer_list<QWidget *>{tbHFind, SetkaChkBox, PrintBtn, tbHFirst, tbHPrior, tbHNext,
+                                                       tbHLast})
         w->setEnabled(rows);
-    pmView->setEnabled(rows);
     pmFind->setEnabled(rows);
+    for (QWidget *w : std::initializer_list<QWidget *>{tbHGo, GoToPersonBtn})
+        w->setEnabled(rows && m_canChoose);
+    pmView->setEnabled(rows && m_canChoose);
 }
 
 void SearchWindow::FindGridTitleBtnClick(int column)
@@ -756,6 +501,16 @@ void SearchWindow::FindGridDblClick()
     ChoosePerson();
 }
 
+// Double click and Enter in the grid cannot be disabled: without the card they show the hint
+// of the disabled commands at the current row.
+void SearchWindow::showChooseHint()
+{
+    const QModelIndex current = m_grid->currentIndex();
+    const QRect cell = current.isValid() ? m_grid->visualRect(current) : QRect();
+    const QPoint at = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+    QToolTip::showText(m_grid->viewport()->mapToGlobal(at), notInThisVersionHint(CardWindowName), m_grid);
+}
+
 void SearchWindow::FindGridContextPopup(const QPoint &pos)
 {
     m_popup->popup(m_grid->viewport()->mapToGlobal(pos));
@@ -768,6 +523,10 @@ void SearchWindow::ChoosePerson()
         if (m_mode == Mode::Plain) {
             if (!rows)
                 return;
+            if (!m_canChoose) {
+                showChooseHint();
+                return;
+            }
             const qint64 code = m_result.asInteger(u"Name_ID"_s);
             AppState::instance().currentPersonCode = code;
             const QString caption = personCaption(m_result);
@@ -835,9 +594,10 @@ void SearchWindow::PrintBtnClick()
         o.fitToPageWidth = true;
         o.colored = true;
         o.stretchRows = true;
+        o.optimalColumnWidths = true;
         preview.exec(this);
     } catch (const std::exception &e) {
-        showErrorBox(this, QString::fromLocal8Bit(e.what()));
+        showErrorBox(this, QString::fromUtf8(e.what()));
     }
 }
 
@@ -856,7 +616,7 @@ void SearchWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     ShowAndHideBtn();
-    edtSearchSurname->setFocus();
+    m_criteria->firstField()->setFocus();
 }
 
 void SearchWindow::closeEvent(QCloseEvent *event)

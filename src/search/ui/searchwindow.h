@@ -1,6 +1,7 @@
 #pragma once
-// The search window (TfmMainSearch): the criteria panel with the picture preview of the
-// current person, the result grid with its tool bar and context menu, and the button row.
+// The search window (TfmMainSearch): the criteria panel (its own widget) with the picture
+// preview of the current person, the result grid with its tool bar and context menu, and the
+// button row.
 // The caption chooses the mode: browsing persons and opening their cards, or choosing the
 // first or the second person of a common-ancestor search.
 //
@@ -21,10 +22,8 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -33,6 +32,7 @@ namespace lineo {
 
 class DataGrid;
 class LineoDatabase;
+class SearchCriteriaPanel;
 
 class SearchWindow : public QWidget
 {
@@ -96,8 +96,7 @@ protected:
 private:
     void buildCriteriaPanel(QWidget *panel);
     void buildResultArea(QGroupBox *box);
-    void loadLists();
-    void bindDateColumns(int hCal);
+    void bindDateColumns(const QStringList &fields);
     void setCountText(const QString &text);
     void SearchRowsArrived();
     void SearchFetchFinished();
@@ -107,10 +106,9 @@ private:
     void showPicture();
     bool hasRows() const;
 
-    void FirstInFamilyCheckBoxClick();
-    void SingleCheckBoxClick();
     void FindGridTitleBtnClick(int column);
     void FindGridDblClick();
+    void showChooseHint();
     void FindGridContextPopup(const QPoint &pos);
     void tbHFindClick();
     void PrintBtnClick();
@@ -130,35 +128,10 @@ private:
     bool m_firstRowsShown = false;
     Picture m_preview;
 
-    // Criteria
-    QLineEdit *edtSearchSurname = nullptr;
-    QLineEdit *edtSearchName1 = nullptr;
-    QLineEdit *edtSearchName2 = nullptr;
-    QLineEdit *edtSearchNickname = nullptr;
-    QLineEdit *edtSearchOrigin = nullptr;
-    QComboBox *DynastyComboBox = nullptr;
-    QComboBox *SexComboBox = nullptr;
-    QComboBox *NoChildrenComboBox = nullptr;
-    QComboBox *TitulComboBox = nullptr;
-    QLineEdit *edtSearchTitul = nullptr;
-    QLineEdit *edtSearchPersonCode = nullptr;
-    QLineEdit *edtSearchDeathReason = nullptr;
-    QCheckBox *FirstInFamilyCheckBox = nullptr;
-    QCheckBox *SingleCheckBox = nullptr;
-    QCheckBox *AddInfoCheckBox = nullptr;
-    QCheckBox *AddFotoCheckBox = nullptr;
-    QCheckBox *ExceptCheckBox = nullptr;
-    QComboBox *cmbSearchStartYear = nullptr;
-    QLineEdit *edtSearchStartYear = nullptr;
-    QComboBox *cmbSearchStartDate = nullptr;
-    QLineEdit *edtSearchStartDate = nullptr;
-    QComboBox *cmbSearchEndYear = nullptr;
-    QLineEdit *edtSearchEndYear = nullptr;
-    QComboBox *cmbSearchEndDate = nullptr;
-    QLineEdit *edtSearchEndDate = nullptr;
-    QPushButton *SearchBtn = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QLabel *QntyPanel = nullptr;
+    // Plain search without the person card: the choose command is not available.
+    bool m_canChoose = true;
+
+    SearchCriteriaPanel *m_criteria = nullptr;
     QLabel *SmallImage = nullptr;
 
     // Result
