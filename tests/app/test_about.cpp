@@ -67,6 +67,11 @@ TEST_F(AboutDialogTest, TextsReadAtEveryShowing)
     AboutDialog dialog(&m_database);
     EXPECT_EQ(dialog.windowTitle(), u" О программе"_s);
     EXPECT_TRUE(dialog.isModal());
+    // A fixed dialog: the frame offers only the close button.
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
     showAndClose(dialog);
     EXPECT_EQ(dialog.versionLabel()->text(), u"Версия Программы : "_s + QStringLiteral(LINEO_VERSION));
     EXPECT_EQ(dialog.countLabel()->text(), u"Версия базы персон - 3"_s);

@@ -93,8 +93,9 @@ AboutDialog::AboutDialog(LineoDatabase *database, QWidget *parent) : QDialog(par
     setObjectName(u"TFAbout"_s);
     setWindowTitle(u" О программе"_s);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    // A fixed dialog: a title and the close button, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     const ProductInfo product = ProductInfo::read();
     m_emailAddress = product.email;
