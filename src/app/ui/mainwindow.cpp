@@ -467,9 +467,9 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        // The frame in the work area once the window manager has framed the window (or
-        // it gives up: a manager without frames); after that the reader's own moves and
-        // sizes are left alone.
+        // The frame is fitted into the work area as soon as the window manager has framed
+        // the window, or for FittingMs under a manager that draws no frame; after that the
+        // reader's own moves and sizes are left alone.
         m_fitting = true;
         scheduleFit();
         QTimer::singleShot(FittingMs, this, [this] { m_fitting = false; });
