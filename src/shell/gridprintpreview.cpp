@@ -4,11 +4,13 @@
 #include "messageboxes.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIdentityProxyModel>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -49,7 +51,49 @@ private:
     bool m_colored;
 };
 
+// The folder of the last PDF saved in this run.
+QString &lastPdfFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The caption of the window a preview is opened for: the nearest caption up from it.
+QString captionOf(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (!widget->windowTitle().trimmed().isEmpty())
+            return widget->windowTitle();
+    return {};
+}
+
 } // namespace
+
+QString GridPrintPreview::pdfFileName(const QString &caption)
+{
+    QString name;
+    for (const QChar c : caption)
+        name += (c.category() == QChar::Other_Control || u"/\\:*?\"<>|"_s.contains(c)) ? QChar(u'_') : c;
+    // Blanks and dots at the ends make names that some systems refuse or hide.
+    while (!name.isEmpty() && (name.front().isSpace() || name.front() == u'.'))
+        name.remove(0, 1);
+    while (!name.isEmpty() && (name.back().isSpace() || name.back() == u'.'))
+        name.chop(1);
+    return (name.isEmpty() ? applicationTitle() : name) + u".pdf"_s;
+}
+
+QString GridPrintPreview::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+QString GridPrintPreview::proposedPdfPath(const QString &caption)
+{
+    const QString folder =
+        !lastPdfFolder().isEmpty() && QDir(lastPdfFolder()).exists() ? lastPdfFolder() : documentsFolder();
+    return QDir(folder).filePath(pdfFileName(caption));
+}
 
 GridPrintPreview::GridPrintPreview(DataGrid *grid) : m_grid(grid)
 {
@@ -103,14 +147,18 @@ bool GridPrintPreview::exportPdf(const QString &fileName) const
     QPrinter pdf(QPrinter::HighResolution);
     pdf.setOutputFormat(QPrinter::PdfFormat);
     pdf.setOutputFileName(fileName);
+    pdf.setDocName(QFileInfo(fileName).completeBaseName());
     pdf.setPageSize(QPageSize(QPageSize::A4));
     return print(&pdf) > 0 && QFileInfo(fileName).size() > 0;
 }
 
 void GridPrintPreview::exec(QWidget *parent)
 {
+    const QString caption = captionOf(parent);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    // The print job's name, and the file name the print dialog proposes for printing to a file.
+    printer.setDocName(caption.trimmed());
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(u"Предварительный просмотр"_s);
     dialog.resize(900, 700);
@@ -120,15 +168,16 @@ void GridPrintPreview::exec(QWidget *parent)
         QAction *pdf = bar->addAction(QIcon::fromTheme(u"document-save"_s), pdfCommandText());
         pdf->setObjectName(u"PdfExport"_s);
         pdf->setToolTip(pdfCommandText());
-        QObject::connect(pdf, &QAction::triggered, &dialog, [this, &dialog] {
-            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s, QString(),
+        QObject::connect(pdf, &QAction::triggered, &dialog, [this, &dialog, caption] {
+            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s, proposedPdfPath(caption),
                                                         u"Документ PDF (*.pdf)"_s);
             if (name.isEmpty())
                 return;
             if (!name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
                 name += u".pdf"_s;
+            lastPdfFolder() = QFileInfo(name).absolutePath();
             if (!exportPdf(name))
-                showErrorBox(&dialog, u"Не удалось записать файл «%1»."_s.arg(name));
+                showErrorBox(&dialog, u"Не удалось записать файл «%1»."_s.arg(QDir::toNativeSeparators(name)));
         });
     }
     dialog.exec();

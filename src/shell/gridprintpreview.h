@@ -3,7 +3,8 @@
 // in their on-screen order and widths, its rows in their current order, two-level titles,
 // the icons of value columns and, when the options ask for colour, the grid's row colours.
 // Title lines, page texts, margins and the layout options come from the caller; a hook may
-// add lines above the grid just before each print. The preview can save the pages as PDF.
+// add lines above the grid just before each print. The preview can save the pages as PDF,
+// under a name made from the caption of the window it is opened for.
 
 #include "gridprinter.h"
 
@@ -42,6 +43,13 @@ public:
     void exec(QWidget *parent);
 
     static QString pdfCommandText();   // "Сохранить в PDF..."
+
+    // The PDF file the preview proposes for a window's caption: in the folder of the last PDF
+    // saved in this run, else the user's documents folder (the home folder without one).
+    static QString proposedPdfPath(const QString &caption);
+    // The caption as a file name: "<caption>.pdf", characters no file name may hold as "_".
+    static QString pdfFileName(const QString &caption);
+    static QString documentsFolder();
 
 private:
     DataGrid *m_grid;

@@ -8,6 +8,10 @@ class QWidget;
 
 namespace lineo {
 
+// The application's title "Линеон": the title of a box that is given none. Windows carry only
+// their own captions (no application name is appended to them).
+QString applicationTitle();
+
 // The application's error box, for the engine's error texts.
 void showErrorBox(QWidget *parent, const QString &text);
 // A warning with Yes and No (Yes is the default); true for Yes.

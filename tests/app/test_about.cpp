@@ -1,20 +1,21 @@
 // The about window: the version rule, the person count and the update date read anew at
 // every showing, the addresses from the product's settings and their links.
+#include "fakeopener.h"
 #include "test_mainwindow_support.h"
 
 #include "app/ui/aboutdialog.h"
+#include "app/ui/linkopener.h"
 #include "app/ui/productinfo.h"
 #include "db/dataset/dataset.h"
 #include "db/connection/lineodatabase.h"
+#include "shell/messageboxes.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
-#include <QUrl>
 
 using namespace lineo;
 using namespace Qt::StringLiterals;
@@ -29,16 +30,6 @@ TEST(ProductVersion, ShorterThanTwoCharactersIsZeros)
         EXPECT_EQ(ProductInfo::versionText(compiled), shown) << compiled.toStdString();
     EXPECT_EQ(ProductInfo::programVersion(), QStringLiteral(LINEO_VERSION));
 }
-
-// Collects the addresses the window asks the system to open.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 class AboutDialogTest : public ::testing::Test
 {
@@ -76,6 +67,11 @@ TEST_F(AboutDialogTest, TextsReadAtEveryShowing)
     AboutDialog dialog(&m_database);
     EXPECT_EQ(dialog.windowTitle(), u" О программе"_s);
     EXPECT_TRUE(dialog.isModal());
+    // A fixed dialog: the frame offers only the close button.
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
     showAndClose(dialog);
     EXPECT_EQ(dialog.versionLabel()->text(), u"Версия Программы : "_s + QStringLiteral(LINEO_VERSION));
     EXPECT_EQ(dialog.countLabel()->text(), u"Версия базы персон - 3"_s);
@@ -86,6 +82,30 @@ TEST_F(AboutDialogTest, TextsReadAtEveryShowing)
     showAndClose(dialog);
     EXPECT_EQ(dialog.countLabel()->text(), u"Версия базы персон - 5"_s);
     EXPECT_EQ(dialog.updateLabel()->text(), u"Дата обновления базы персон: 16.03.2011 10:20:30"_s);
+}
+
+TEST_F(AboutDialogTest, UpdateTimeShownOnlyWhenNotMidnight)
+{
+    struct Case
+    {
+        QDateTime updated;
+        QString line;
+    };
+    const Case cases[] = {
+        {QDateTime(QDate(2011, 3, 15), QTime(10, 20, 30)), u"15.03.2011 10:20:30"_s},
+        {QDateTime(QDate(2011, 3, 15), QTime(0, 0)), u"15.03.2011"_s},
+        {QDateTime(QDate(2011, 3, 15), QTime(0, 0, 1)), u"15.03.2011 00:00:01"_s},
+        {QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)), u"31.12.1999 23:59:59"_s},
+        {QDateTime(), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AboutDialog::updateText(c.updated), c.line) << c.updated.toString().toStdString();
+
+    // As the window shows it, from the engine's date of a midnight update.
+    openDatabase(2, Dataset::jetFromDateTime(QDateTime(QDate(2011, 3, 15), QTime(0, 0))));
+    AboutDialog dialog(&m_database);
+    showAndClose(dialog);
+    EXPECT_EQ(dialog.updateLabel()->text(), u"Дата обновления базы персон: 15.03.2011"_s);
 }
 
 TEST_F(AboutDialogTest, WithoutDatabaseTheCountFailsInTheErrorBoxAndTheDateIsEmpty)
@@ -103,9 +123,7 @@ TEST_F(AboutDialogTest, WithoutDatabaseTheCountFailsInTheErrorBoxAndTheDateIsEmp
 TEST_F(AboutDialogTest, AddressesFromTheProductSettingsOpenMailAndBrowser)
 {
     test::ModalCloser closer;   // the count's error box: no database here
-    UrlCatcher catcher;
-    for (const char *scheme : {"mailto", "https", "http"})
-        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &catcher, "open");
+    test::FakeOpener opener(0);
 
     QFile::remove(ProductInfo::settingsFile());
     {
@@ -122,17 +140,49 @@ TEST_F(AboutDialogTest, AddressesFromTheProductSettingsOpenMailAndBrowser)
     AboutDialog dialog(&m_database);
     dialog.show();
     emit dialog.findChild<QLabel *>(u"EmailLabel"_s)->linkActivated(u"mailto:mail@example.org"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&opener] { return opener.opened().size() == 1; }, 5000));
     // The caption "email :" does the same.
     QTest::mouseClick(dialog.findChild<QLabel *>(u"EmailCaption"_s), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&opener] { return opener.opened().size() == 2; }, 5000));
     emit dialog.findChild<QLabel *>(u"WebLabel"_s)->linkActivated(u"https://example.org/lineon"_s);
-    EXPECT_EQ(catcher.urls, (QList<QUrl>{QUrl(u"mailto:mail@example.org"_s), QUrl(u"mailto:mail@example.org"_s),
-                                         QUrl(u"https://example.org/lineon"_s)}));
+    ASSERT_TRUE(QTest::qWaitFor([&opener] { return opener.opened().size() == 3; }, 5000));
+    EXPECT_EQ(opener.opened(), (QStringList{u"mailto:mail@example.org"_s, u"mailto:mail@example.org"_s,
+                                            u"https://example.org/lineon"_s}));
     dialog.hide();
     QFile::remove(ProductInfo::settingsFile());
-    for (const char *scheme : {"mailto", "https", "http"})
-        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+TEST_F(AboutDialogTest, NoMailProgramOrBrowserIsToldInABoxAboveTheWindow)
+{
+    test::ModalCloser closer;
+    AboutDialog dialog(&m_database);
+    dialog.show();
+    const qsizetype before = closer.texts().size();
+    QList<QWidget *> parents;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&parents] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            if (!parents.contains(box->parentWidget()))
+                parents.append(box->parentWidget());
+    });
+    watch.start();
+    {
+        test::FakeOpener opener(3);
+        emit dialog.findChild<QLabel *>(u"EmailLabel"_s)->linkActivated(u"mailto:info@lineon.example"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closer.texts().size() == before + 1; }, 5000));
+    }
+    {
+        test::FakeOpener none(std::nullopt);
+        emit dialog.findChild<QLabel *>(u"WebLabel"_s)->linkActivated(u"https://lineon.example"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closer.texts().size() == before + 2; }, 5000));
+    }
+    EXPECT_EQ(closer.texts().mid(before),
+              (QStringList{messageText(LinkOpener::mailFailureText(ProductInfo::defaultEmail())),
+                           messageText(LinkOpener::siteFailureText(ProductInfo::defaultSite()))}));
+    EXPECT_EQ(parents, QList<QWidget *>{&dialog});
+    dialog.hide();
 }
 
 } // namespace
 
-#include "test_about.moc"

@@ -1,10 +1,16 @@
 // The main window as a reader drives it: the caption rule, the window commands, the menu
 // and tool bar, the task bar, lineo.ini at close, the database at activation, help.
+#include "fakeopener.h"
 #include "test_mainwindow_support.h"
 
 #include "shell/appstate.h"
 #include "shell/helpviewer.h"
+#include "shell/messageboxes.h"
+#include "app/ui/aboutdialog.h"
+#include "app/ui/linkopener.h"
 #include "app/ui/mainwindow.h"
+#include "app/ui/menubarstyle.h"
+#include "app/ui/productinfo.h"
 #include "app/ui/mdiworkspace.h"
 #include "app/ui/taskbar.h"
 #include "app/ui/windowfactory.h"
@@ -20,6 +26,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
@@ -109,9 +117,23 @@ TEST_F(MainWindowTest, CaptionAndPlacement)
     EXPECT_EQ(MainOperations::instance(), &window());
     const QRect full = window().screen()->geometry();
     const QRect work = window().screen()->availableGeometry();
-    EXPECT_EQ(window().width(), full.width());
-    EXPECT_EQ(window().height(), work.height());
-    EXPECT_EQ(window().pos(), QPoint(full.left(), work.top()));
+    EXPECT_EQ(window().frameTarget(), QRect(full.left(), work.top(), full.width(), work.height()));
+
+    // The frame, not only the client area, takes the screen's width and the work area's
+    // height: the status bar stays on the screen.
+    showWindow();
+    ASSERT_GT(window().frameGeometry().height(), window().geometry().height()) << "the platform draws no frame";
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window().frameGeometry() == window().frameTarget(); }, 2000))
+        << window().frameGeometry().height() << " high in a work area " << work.height() << " high";
+    EXPECT_TRUE(work.contains(window().frameGeometry()));
+    const QStatusBar *status = window().statusBar();
+    EXPECT_TRUE(work.contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size())));
+
+    // Once placed, the window stays where the reader puts it.
+    QTest::qWait(50);
+    window().resize(400, 300);
+    QTest::qWait(50);
+    EXPECT_EQ(window().size(), QSize(400, 300));
 }
 
 TEST_F(MainWindowTest, OneWindowPerCaptionRestoredWhenMinimised)
@@ -230,15 +252,58 @@ TEST_F(MainWindowTest, MenuBarAsTheTablesSay)
     }
 
     // Icons by index: the items that have one show it.
-    for (const QString &name : {u"SearchItem"_s, u"LCAItem"_s, u"GovItem"_s, u"DinastyItem"_s, u"DeathItem"_s,
-                                u"CascadeItem"_s, u"TileItem"_s, u"AboutItem"_s, u"ManualItem"_s, u"WebItem"_s})
-        EXPECT_FALSE(window().findChild<QAction *>(name)->icon().isNull()) << name.toStdString();
+    const std::pair<const char16_t *, int> icons[] = {
+        {u"SearchItem", 0}, {u"LCAItem", 15}, {u"GovItem", 2},   {u"DinastyItem", 17}, {u"DeathItem", 16},
+        {u"TestsItem", 3},  {u"CascadeItem", 4}, {u"TileItem", 5}, {u"AboutItem", 9},    {u"ManualItem", 10},
+        {u"WebItem", 13},
+    };
+    for (const auto &[name, index] : icons) {
+        const QAction *item = window().findChild<QAction *>(QString::fromUtf16(name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->icon().isNull()) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(item->icon().pixmap(16).toImage(), MainWindow::iconByIndex(index).pixmap(16).toImage())
+            << QString::fromUtf16(name).toStdString();
+    }
 
     const auto *manual = window().findChild<QAction *>(u"ManualItem"_s);
     EXPECT_EQ(manual->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(manual->shortcutContext(), Qt::ApplicationShortcut);
     const auto *group = window().findChild<QAction *>(u"GroupItem"_s);
     EXPECT_TRUE(group->isCheckable());
+}
+
+TEST_F(MainWindowTest, TestsOnTheMenuBarShowsItsIconAndItsText)
+{
+    showWindow();
+    QMenuBar *bar = window().menuBar();
+    QAction *tests = window().findChild<QAction *>(u"TestsItem"_s);
+    const QRect item = bar->actionGeometry(tests);
+    const int extent = bar->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, bar);
+    const int textWidth = bar->fontMetrics().horizontalAdvance(u"Тесты"_s);
+    EXPECT_GE(item.width(), extent + textWidth);
+
+    // Both drawn: something in the icon's part and in the text's part of the item.
+    const QImage image = bar->grab(item).toImage();
+    const QRgb background = image.pixel(0, 0);
+    const auto drawnColumns = [&image, background](int from, int to) {
+        int drawn = 0;
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != background) {
+                    ++drawn;
+                    break;
+                }
+        return drawn;
+    };
+    const int contentLeft = (item.width() - (extent + MenuBarStyle::IconGap + textWidth)) / 2;
+    EXPECT_GT(drawnColumns(contentLeft, contentLeft + extent), extent / 2);
+    EXPECT_GT(drawnColumns(contentLeft + extent + MenuBarStyle::IconGap, item.width()), textWidth / 2);
+
+    // The other items of the bar keep their text alone.
+    const QAction *hist = window().findChild<QMenu *>(u"HistMenu"_s)->menuAction();
+    EXPECT_TRUE(hist->icon().isNull());
+    EXPECT_LT(bar->actionGeometry(const_cast<QAction *>(hist)).width(),
+              bar->fontMetrics().horizontalAdvance(hist->text()) + extent);
 }
 
 TEST_F(MainWindowTest, ToolBarAsTheTableSays)
@@ -561,6 +626,78 @@ TEST_F(MainWindowTest, AboutCommandShowsTheAboutWindowModally)
     QTest::mouseClick(window().findChild<QToolButton *>(u"AboutButton"_s), Qt::LeftButton);
     window().findChild<QAction *>(u"AboutItem"_s)->trigger();
     EXPECT_EQ(closer.dialogs(), (QStringList{u" О программе"_s, u" О программе"_s}));
+}
+
+TEST_F(MainWindowTest, F1InTheAboutWindowOpensItsOwnTopic)
+{
+    showWindow();
+    struct Shown
+    {
+        QString topic;
+        bool modal = false;
+    };
+    QList<Shown> shown;
+    // While the about window is up: F1, then its help button; each viewer is closed again.
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, &driver, [&shown] {
+        auto *about = qobject_cast<AboutDialog *>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        const auto record = [&shown, about] {
+            auto *viewer = about->findChild<HelpViewer *>();
+            shown.append({viewer ? viewer->browser()->source().fileName() : QString(),
+                          viewer && viewer->isModal()});
+            delete viewer;
+        };
+        if (shown.isEmpty()) {
+            QTest::keyClick(about, Qt::Key_F1);
+            record();
+        } else if (shown.size() == 1) {
+            about->findChild<QPushButton *>(u"HelpBtn"_s)->click();
+            record();
+        } else {
+            about->reject();
+        }
+    });
+    driver.start();
+    window().findChild<QAction *>(u"AboutItem"_s)->trigger();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].topic, u"9700.html"_s);
+    EXPECT_TRUE(shown[0].modal);
+    EXPECT_EQ(shown[1].topic, u"9700.html"_s);
+    // The main window's F1 (the start page) did not answer the key under the about window.
+    EXPECT_EQ(window().helpViewer(), nullptr);
+}
+
+TEST_F(MainWindowTest, SiteCommandTellsWhenThereIsNoBrowser)
+{
+    showWindow();
+    struct Case
+    {
+        std::optional<int> opener;
+        bool told;
+    };
+    const Case cases[] = {{0, false}, {3, true}, {std::nullopt, true}};
+    for (const Case &c : cases) {
+        test::FakeOpener opener(c.opener);
+        test::ModalCloser closer;
+        for (const char *name : {"WebItem", "WebBtnAction"})
+            window().findChild<QAction *>(QString::fromLatin1(name))->trigger();
+        if (c.told) {
+            EXPECT_TRUE(QTest::qWaitFor([&closer] { return closer.texts().size() == 2; }, 5000));
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&opener] { return opener.opened().size() == 2; }, 5000));
+        }
+        QTest::qWait(50);
+        const QString site = ProductInfo::read().site;
+        if (c.opener) {
+            EXPECT_EQ(opener.opened(), (QStringList{site, site}));
+        }
+        EXPECT_EQ(closer.texts().size(), c.told ? 2 : 0);
+        for (const QString &text : closer.texts())
+            EXPECT_EQ(text, messageText(LinkOpener::siteFailureText(site)));
+    }
 }
 
 TEST_F(MainWindowTest, BackgroundPictureCentred)

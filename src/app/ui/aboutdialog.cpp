@@ -1,5 +1,6 @@
 #include "aboutdialog.h"
 
+#include "linkopener.h"
 #include "productinfo.h"
 
 #include "shell/helptopics.h"
@@ -10,7 +11,6 @@
 #include "db/sql/jetsql.h"
 #include "db/connection/lineodatabase.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -21,7 +21,6 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSvgRenderer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -81,13 +80,22 @@ QString AboutDialog::updateLine(const QString &dateTime)
     return u"Дата обновления базы персон: "_s + dateTime;
 }
 
+QString AboutDialog::updateText(const QDateTime &changed)
+{
+    if (!changed.isValid())
+        return {};
+    // As the system's short date-time form: a midnight time is left out.
+    return changed.time() == QTime(0, 0) ? shortDateText(changed.date()) : dateTimeText(changed);
+}
+
 AboutDialog::AboutDialog(LineoDatabase *database, QWidget *parent) : QDialog(parent), m_database(database)
 {
     setObjectName(u"TFAbout"_s);
     setWindowTitle(u" О программе"_s);
     setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    // A fixed dialog: a title and the close button, nothing to minimise or maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
 
     const ProductInfo product = ProductInfo::read();
     m_emailAddress = product.email;
@@ -188,12 +196,9 @@ AboutDialog::AboutDialog(LineoDatabase *database, QWidget *parent) : QDialog(par
     layout->addLayout(right, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    // F1 opens the manual's start page as everywhere; the window's own page is the help button's.
+    // F1 opens the window's own page, as the help button does.
     auto *f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] {
-        if (MainOperations *main = MainOperations::instance())
-            main->showHelp(HelpTopic::Start);
-    });
+    connect(f1, &QShortcut::activated, this, &AboutDialog::HelpBtnClick);
 }
 
 void AboutDialog::refresh()
@@ -211,9 +216,7 @@ void AboutDialog::refresh()
 
     QString updated;
     try {
-        const QDateTime changed = info.lastUpdate();
-        if (changed.isValid())
-            updated = dateTimeText(changed);
+        updated = updateText(info.lastUpdate());
     } catch (const SqlError &) {
         // The engine cannot give the date: the line stays without it.
     }
@@ -257,12 +260,12 @@ bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 
 void AboutDialog::EmailLabelClick()
 {
-    QDesktopServices::openUrl(QUrl(u"mailto:"_s + m_emailAddress));
+    LinkOpener::openMail(this, m_emailAddress);
 }
 
 void AboutDialog::WebLabelClick()
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(m_siteAddress));
+    LinkOpener::openSite(this, m_siteAddress);
 }
 
 void AboutDialog::HelpBtnClick()

@@ -3,6 +3,7 @@
 // persons in the database and the date of its last update, and the maker's addresses.
 // Created once at start and shown modally; every showing reads the values anew.
 
+#include <QDateTime>
 #include <QDialog>
 
 class QLabel;
@@ -28,6 +29,9 @@ public:
     static QString versionLine(const QString &version);
     static QString countLine(const QString &count);
     static QString updateLine(const QString &dateTime);
+    // The update date-time as the line shows it: the time only when it is not midnight;
+    // empty when the engine gives none.
+    static QString updateText(const QDateTime &changed);
 
     void setVisible(bool visible) override;
 

@@ -2,7 +2,9 @@
 
 #include "aboutdialog.h"
 #include "gradienttoolbar.h"
+#include "linkopener.h"
 #include "mdiworkspace.h"
+#include "menubarstyle.h"
 #include "productinfo.h"
 #include "taskbar.h"
 #include "windowfactory.h"
@@ -21,7 +23,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QShowEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -30,7 +31,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -151,6 +151,10 @@ void MainWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(u"MainMenu"_s);
+    // "Тесты" on the bar itself shows its icon beside the text.
+    auto *barStyle = new MenuBarStyle;
+    barStyle->setParent(bar);
+    bar->setStyle(barStyle);
     const auto divider = [bar] {
         QAction *item = bar->addAction(u"|"_s);
         item->setEnabled(false);
@@ -173,8 +177,7 @@ void MainWindow::createMenus()
     disableWindowCommand(death, ReasonCaption);
 
     divider();
-    // Items of the bar itself carry no icon: the bar would show the icon instead of the text.
-    QAction *tests = bar->addAction(u"Тесты"_s);
+    QAction *tests = bar->addAction(iconByIndex(3), u"Тесты"_s);
     tests->setObjectName(u"TestsItem"_s);
     disableWindowCommand(tests, TestsCaption);
 
@@ -299,17 +302,58 @@ void MainWindow::createStatusBar()
     }
 }
 
-void MainWindow::placeOnScreen()
+QRect MainWindow::frameTarget() const
 {
     const QScreen *screen = this->screen();
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
+        return {};
     const QRect full = screen->geometry();
     const QRect work = screen->availableGeometry();
-    move(full.left(), work.top());
-    resize(full.width(), work.height());
+    return QRect(full.left(), work.top(), full.width(), work.height()).intersected(work);
+}
+
+void MainWindow::placeOnScreen()
+{
+    // The frame's size is known only once the window manager has put it round the shown
+    // window: until then the window is placed as if it had none, and fitted again after.
+    const QRect target = frameTarget();
+    if (target.isEmpty())
+        return;
+    move(target.topLeft());
+    resize(target.size());
+}
+
+void MainWindow::fitFrameIntoWorkArea()
+{
+    const QRect target = frameTarget();
+    if (target.isEmpty() || windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (frame == target && frame != client) {
+        // Framed and in place: from now on the window is the reader's to move.
+        m_fitting = false;
+        return;
+    }
+    const QSize clientSize = target.size() - (frame.size() - client.size());
+    if (size() != clientSize)
+        resize(clientSize);
+    if (pos() != target.topLeft())
+        move(target.topLeft());
+}
+
+void MainWindow::scheduleFit()
+{
+    if (!m_fitting || m_fitPending || m_fits >= MaxFits)
+        return;
+    m_fitPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitPending = false;
+        ++m_fits;
+        fitFrameIntoWorkArea();
+    });
 }
 
 // --- Published operations ----------------------------------------------------------------
@@ -391,19 +435,35 @@ AboutDialog *MainWindow::aboutDialog()
 
 bool MainWindow::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    switch (event->type()) {
+    case QEvent::WindowActivate:
         scheduleOpenDatabase();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // The window manager's frame arrives with a move or a resize of the window.
+        scheduleFit();
+        break;
+    default:
+        break;
+    }
     return QMainWindow::event(event);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // The first open comes with the first showing: a window manager that does not activate
-    // a new window (focus-stealing prevention, none at all) would leave the program without
-    // its database until the reader clicks elsewhere and back.
     if (!m_shown) {
         m_shown = true;
+        // The frame is fitted into the work area as soon as the window manager has framed
+        // the window, or for FittingMs under a manager that draws no frame; after that the
+        // reader's own moves and sizes are left alone.
+        m_fitting = true;
+        scheduleFit();
+        QTimer::singleShot(FittingMs, this, [this] { m_fitting = false; });
+        // The first open comes with the first showing: a window manager that does not
+        // activate a new window (focus-stealing prevention, none at all) would leave the
+        // program without its database until the reader clicks elsewhere and back.
         scheduleOpenDatabase();
     }
 }
@@ -567,7 +627,7 @@ void MainWindow::HelpButtonClick()
 
 void MainWindow::WebItemClick()
 {
-    QDesktopServices::openUrl(QUrl::fromUserInput(ProductInfo::read().site));
+    LinkOpener::openSite(this, ProductInfo::read().site);
 }
 
 void MainWindow::ExitItemClick()

@@ -78,6 +78,10 @@ public:
     // The icon of the program's icon list by its index.
     static QIcon iconByIndex(int index);
 
+    // Where the window's frame goes: the screen's width and the work area's height from the
+    // work area's top, inside the work area.
+    QRect frameTarget() const;
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -88,6 +92,8 @@ private:
     void createToolBar();
     void createStatusBar();
     void placeOnScreen();
+    void fitFrameIntoWorkArea();
+    void scheduleFit();
     QAction *menuAction(QMenu *menu, const QString &name, const QString &text, int icon);
     QToolButton *toolButton(const QString &name, const QString &hint, int icon);
     void scheduleOpenDatabase();
@@ -123,6 +129,12 @@ private:
 
     bool m_openPending = false;
     bool m_shown = false;
+    // Fitting the frame after the first showing.
+    static constexpr int FittingMs = 3000;
+    static constexpr int MaxFits = 20;
+    bool m_fitting = false;
+    bool m_fitPending = false;
+    int m_fits = 0;
     bool m_failureShowing = false;
     bool m_failureReported = false;   // since the last successful open
     int m_failureBoxes = 0;
