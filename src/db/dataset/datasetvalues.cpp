@@ -366,7 +366,7 @@ QDateTime Dataset::asDateTime(const QString &column) const
         v = dateFromJet(raw.toDouble());
     } else if (raw.typeId() == QMetaType::QString) {
         const QString t = raw.toString().trimmed();
-        QDate d = QDate::fromString(t, u"dd.MM.yyyy"_s);
+        QDate d = parseShortDate(t);
         if (!d.isValid())
             d = QDate::fromString(t, Qt::ISODate);
         v = d.isValid() ? QVariant(d) : QVariant();

@@ -1,5 +1,6 @@
 #include "searchwindow.h"
 
+#include "card/personpictures.h"
 #include "search/searchstatement.h"
 
 #include "shell/appstate.h"
@@ -12,6 +13,7 @@
 
 #include "db/sql/jetsql.h"
 #include "db/connection/lineodatabase.h"
+#include "db/dates/datetext.h"
 #include "db/person/personcaption.h"
 #include "db/picture/imgdb.h"
 #include "db/connection/programfolder.h"
@@ -65,7 +67,7 @@ QComboBox *operatorList(QWidget *parent, const QString &name)
 
 std::optional<QDate> dateOf(const QLineEdit *edit)
 {
-    const QDate d = QDate::fromString(edit->text(), u"dd.MM.yyyy"_s);
+    const QDate d = parseShortDate(edit->text());
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
@@ -639,8 +641,7 @@ void SearchWindow::SearchRowsArrived()
     m_firstRowsShown = true;
     try {
         if (!m_pictures.isOpen()) {
-            m_pictures.setMaster(&m_result, u"Name_ID"_s, u"Name_id"_s);
-            m_pictures.openTable(u"Fotos"_s, u"[Place] DESC"_s);
+            PersonPictures::openFollowing(m_pictures, m_result, u"Name_ID"_s);
         }
     } catch (const SqlError &e) {
         showErrorBox(this, e.message());
@@ -837,7 +838,7 @@ void SearchWindow::PrintBtnClick()
         o.stretchRows = true;
         preview.exec(this);
     } catch (const std::exception &e) {
-        showErrorBox(this, QString::fromLocal8Bit(e.what()));
+        showErrorBox(this, exceptionText(e));
     }
 }
 
