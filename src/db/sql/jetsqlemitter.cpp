@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -373,17 +374,27 @@ private:
             }
             outs.push_back(std::move(o));
         }
-        // Two plain columns of one name are told apart by their table, as Jet does.
+        // Two plain columns of one name are told apart by their table, as Jet does. Names of one
+        // spelling have one length: only columns of equal length are compared.
+        std::vector<size_t> bySize(outs.size());
+        std::iota(bySize.begin(), bySize.end(), size_t(0));
+        std::sort(bySize.begin(), bySize.end(),
+                  [&outs](size_t a, size_t b) { return outs[a].name.size() < outs[b].name.size(); });
         std::vector<size_t> clash;
-        for (size_t k = 0; k < outs.size(); ++k) {
-            const OutCol &o = outs[k];
-            if (o.named || !o.col)
-                continue;
-            for (size_t j = 0; j < outs.size(); ++j)
-                if (j != k && sameName(outs[j].name, o.name)) {
-                    clash.push_back(k);
-                    break;
-                }
+        for (size_t from = 0, to = 0; from < bySize.size(); from = to) {
+            const qsizetype size = outs[bySize[from]].name.size();
+            while (to < bySize.size() && outs[bySize[to]].name.size() == size)
+                ++to;
+            for (size_t k = from; k < to; ++k) {
+                const OutCol &o = outs[bySize[k]];
+                if (o.named || !o.col)
+                    continue;
+                for (size_t j = from; j < to; ++j)
+                    if (j != k && sameName(outs[bySize[j]].name, o.name)) {
+                        clash.push_back(bySize[k]);
+                        break;
+                    }
+            }
         }
         for (size_t k : clash) {
             OutCol &o = outs[k];

@@ -1,7 +1,9 @@
 #include "jetsqltokens.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +11,7 @@ namespace lineo::jetsql {
 
 namespace {
 
-const char *const keywordText[] = {
+constexpr const char *keywordText[] = {
     "",
     "all",
     "and",
@@ -54,31 +56,48 @@ const char *const keywordText[] = {
     "yes",
 };
 
+constexpr int KeywordCount = int(std::size(keywordText));
+
+constexpr std::array<uint8_t, KeywordCount> keywordLengths = [] {
+    std::array<uint8_t, KeywordCount> lengths{};
+    for (int k = 0; k < KeywordCount; ++k)
+        while (keywordText[k][lengths[size_t(k)]])
+            ++lengths[size_t(k)];
+    return lengths;
+}();
+
+// The keywords starting with letter c are [keywordsFrom[c - 'a'], keywordsFrom[c - 'a' + 1]):
+// keywordText is in alphabetical order after its empty first entry.
+constexpr std::array<uint8_t, 27> keywordsFrom = [] {
+    std::array<uint8_t, 27> from{};
+    int k = 1;
+    for (int letter = 0; letter < 26; ++letter) {
+        from[size_t(letter)] = uint8_t(k);
+        while (k < KeywordCount && keywordText[k][0] == 'a' + letter)
+            ++k;
+    }
+    from[26] = uint8_t(k);
+    return from;
+}();
+
 Kw keywordOf(QStringView text)
 {
-    if (text.size() > 11)
+    const qsizetype n = text.size();
+    if (n < 2 || n > 11)
         return K_NONE;
     char buf[12];
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 128)
             return K_NONE;
         buf[i] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
-    buf[text.size()] = 0;
-    // keywordText is in alphabetical order after its empty first entry.
-    int lo = 1;
-    int hi = int(sizeof keywordText / sizeof keywordText[0]) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int c = std::strcmp(buf, keywordText[mid]);
-        if (c == 0)
-            return Kw(mid);
-        if (c < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
+    const int letter = buf[0] - 'a';
+    if (letter < 0 || letter >= 26)
+        return K_NONE;
+    for (int k = keywordsFrom[size_t(letter)]; k < keywordsFrom[size_t(letter) + 1]; ++k)
+        if (keywordLengths[size_t(k)] == n && std::memcmp(buf, keywordText[k], size_t(n)) == 0)
+            return Kw(k);
     return K_NONE;
 }
 
@@ -124,7 +143,8 @@ std::vector<Token> tokenize(const QString &src)
             ++i;
             continue;
         }
-        Token t;
+        // Written in place: a token copied in right after its fields were stored stalls the copy.
+        Token &t = toks.emplace_back();
         t.pos = i;
         if (isIdentStart(c)) {
             int j = i + 1;
@@ -233,12 +253,10 @@ std::vector<Token> tokenize(const QString &src)
             t.text = view(i, i + len);
             i += len;
         }
-        toks.push_back(t);
     }
-    Token end;
+    Token &end = toks.emplace_back();
     end.type = Tok::End;
     end.pos = n;
-    toks.push_back(end);
     return toks;
 }
 

@@ -76,6 +76,9 @@ QString quoteForMessage(QStringView s);
 // Throws SqlError(message).
 [[noreturn]] void fail(const QString &message);
 
+// The tests below are inline: the parser asks them of the current token at every level of
+// precedence.
+
 // ASCII keyword test, case-insensitive; kw is lower case.
 inline bool isWord(const Token &t, const char *kw)
 {
