@@ -4,6 +4,14 @@ using namespace Qt::StringLiterals;
 
 namespace lineo {
 
+namespace {
+
+const QString Table = u"Fotos"_s;
+const QString PersonColumn = u"Name_id"_s;
+const QString Order = u"[Place] DESC"_s;
+
+} // namespace
+
 PersonPictures::PersonPictures(LineoDatabase *database)
     : m_table(database)
 {
@@ -11,7 +19,13 @@ PersonPictures::PersonPictures(LineoDatabase *database)
 
 void PersonPictures::open(qint64 personCode)
 {
-    m_table.openTable(u"Fotos"_s, u"[Place] DESC"_s, u"Name_id=%1"_s.arg(personCode));
+    m_table.openTable(Table, Order, PersonColumn + u'=' + QString::number(personCode));
+}
+
+void PersonPictures::openFollowing(Dataset &pictures, Dataset &persons, const QString &personColumn)
+{
+    pictures.setMaster(&persons, personColumn, PersonColumn);
+    pictures.openTable(Table, Order);
 }
 
 QVariant PersonPictures::foto(int k)

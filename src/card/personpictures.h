@@ -1,6 +1,7 @@
 #pragma once
-// The pictures of one person as the card lists them: the rows of Fotos whose Name_id is
-// the person's code, the largest Place first (rows of equal Place in stored order).
+// The pictures of one person, as the card lists them and the search previews them: the rows of
+// Fotos whose Name_id is the person's code, the largest Place first (rows of equal Place in
+// stored order).
 
 #include "db/dataset/dataset.h"
 
@@ -14,6 +15,10 @@ public:
     // Opens the list of a person's pictures at the first one. Throws SqlError.
     void open(qint64 personCode);
     void close() { m_table.close(); }
+
+    // Opens pictures as the list of the person in the current row of persons (its code in
+    // personColumn), following persons as it moves. Throws SqlError.
+    static void openFollowing(Dataset &pictures, Dataset &persons, const QString &personColumn);
 
     Dataset &dataset() { return m_table; }
     int count() const { return m_table.isOpen() ? m_table.recordCount() : 0; }

@@ -10,6 +10,7 @@
 #include "db/connection/lineodatabase.h"
 #include "db/connection/programfolder.h"
 #include "db/connection/settings.h"
+#include "db/dates/datetext.h"
 #include "search/personsearch.h"
 
 #include <QDate>
@@ -92,7 +93,7 @@ QString parse(const Arguments &args, Parsed *p)
         return Setter([=](const QString &v) {
             QString rest;
             const bool split = splitOperator(v, &field->op, &rest);
-            const QDate d = QDate::fromString(rest, u"dd.MM.yyyy"_s);
+            const QDate d = parseShortDate(rest);
             if (!split || !d.isValid())
                 return u"%1: нужно ОП:ДД.ММ.ГГГГ, а не «%2»"_s.arg(name, v);
             field->date = d;

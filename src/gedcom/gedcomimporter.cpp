@@ -9,6 +9,7 @@
 #include "tablerow.h"
 #include "titlekinds.h"
 
+#include "db/base/error.h"
 #include "db/richtext/rtfwriter.h"
 #include "db/jetwriter/lineofilebuilder.h"
 
@@ -338,7 +339,7 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
             return Status::OutputFailed;
         }
     } catch (const std::exception &e) {
-        m_error = u"Не удалось записать файл %1: %2"_s.arg(outPath, QString::fromUtf8(e.what()));
+        m_error = u"Не удалось записать файл %1: %2"_s.arg(outPath, exceptionText(e));
         return Status::OutputFailed;
     }
     if (!out.commit(&error)) {

@@ -1,5 +1,6 @@
 #include "persongenerator.h"
 
+#include "db/base/error.h"
 #include "db/jet/jetformat.h"
 #include "db/dates/juliancalendar.h"
 #include "db/richtext/rtfwriter.h"
@@ -1026,7 +1027,7 @@ bool PersonGenerator::write(const QString &path, QString *error)
         }
     } catch (const std::exception &e) {
         if (error)
-            *error = QString::fromUtf8(e.what());
+            *error = exceptionText(e);
         return false;
     }
     return true;

@@ -599,6 +599,31 @@ TEST_F(DatasetTest, InvalidDateParameterIsNull)
     }
 }
 
+// A text read as a date: dd.mm.yyyy exactly, or the ISO form; blanks around it do not count.
+TEST_F(DatasetTest, TextReadsAsADateInTheShortOrTheIsoForm)
+{
+    struct Case { const char16_t *text; QDate date; };
+    const Case cases[] = {
+        {u"06.05.1868", QDate(1868, 5, 6)},
+        {u" 06.05.1868 ", QDate(1868, 5, 6)},
+        {u"01.01.0900", QDate(900, 1, 1)},
+        {u"1868-05-06", QDate(1868, 5, 6)},
+        {u"6.5.1868", QDate()},
+        {u"31.02.1868", QDate()},
+        {u"06.05.68", QDate()},
+        {u"  .  .    ", QDate()},
+    };
+    Dataset ds(&m_db);
+    ds.setSql(u"select :t as t from Names01 where Name_ID = 1"_s);
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        ds.setParam(u"t"_s, text);
+        ds.open();
+        EXPECT_EQ(ds.asDate(u"t"_s), c.date) << text.toStdString();
+        EXPECT_EQ(ds.asDateTime(u"t"_s).isValid(), c.date.isValid()) << text.toStdString();
+    }
+}
+
 // Lookup fields, locate and = share one equality: case-insensitive, Ё apart from Е, a text
 // that reads as a number equal to that number.
 TEST_F(DatasetTest, LookupAndLocateShareTheEqualityOfComparisons)

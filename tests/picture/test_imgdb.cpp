@@ -235,6 +235,8 @@ public:
     static void build(LineoFileBuilder &file)
     {
         file.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 7}, {u"Name1"_s, u"Иван"_s}, {u"Pr_Foto"_s, 3}});
+        file.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 8}, {u"Name1"_s, u"Пётр"_s}, {u"Pr_Foto"_s, 1}});
+        file.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, 9}, {u"Name1"_s, u"Олег"_s}, {u"Pr_Foto"_s, 0}});
         // Stored in the order Place 1, 5, 3: the card shows 5, 3, 1.
         file.addRow(u"Fotos"_s, QVariantMap{{u"Name_id"_s, 7}, {u"Place"_s, 1}, {u"Memos"_s, u"Точки"_s},
                                          {u"Foto"_s, encoded(distinctPixels(), "BMP")}});
@@ -290,6 +292,30 @@ TEST_F(StoredPicturesTest, AllThreeKindsDecodeInTheCardsOrder)
     pictures.open(8);
     ASSERT_EQ(pictures.count(), 1);
     EXPECT_TRUE(pictures.foto(1).isNull());
+}
+
+// The search's preview follows its result with the same list the card opens for one person.
+TEST_F(StoredPicturesTest, TheListFollowingAResultIsTheCardsListOfEachPerson)
+{
+    Dataset persons(&m_db);
+    persons.openTable(u"Names01"_s);
+    Dataset preview(&m_db);
+    PersonPictures::openFollowing(preview, persons, u"Name_ID"_s);
+    PersonPictures card(&m_db);
+    const int captions = preview.fieldIndex(u"Memos"_s);
+    ASSERT_GE(captions, 0);
+    std::vector<int> counts;
+    for (persons.first(); !persons.eof(); persons.next()) {
+        const qint64 code = persons.asInteger(u"Name_ID"_s);
+        card.open(code);
+        counts.push_back(preview.recordCount());
+        ASSERT_EQ(preview.recordCount(), card.count()) << code;
+        for (int k = 1; k <= card.count(); ++k)
+            EXPECT_EQ(preview.textAt(k - 1, captions), card.caption(k)) << code << " " << k;
+    }
+    EXPECT_EQ(counts, (std::vector<int>{3, 1, 0}));
+    ASSERT_TRUE(persons.locate(u"Name_ID"_s, 7));
+    EXPECT_EQ(preview.textAt(0, captions), u"Четверти"_s);
 }
 
 } // namespace

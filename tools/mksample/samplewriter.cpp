@@ -1,6 +1,7 @@
 #include "samplewriter.h"
 
 #include "armspainter.h"
+#include "db/base/error.h"
 #include "db/richtext/rtfwriter.h"
 #include "db/jetwriter/lineofilebuilder.h"
 #include "familyscheme.h"
@@ -287,7 +288,7 @@ bool SampleWriter::write(const SampleModel &model, const QString &path, Counts *
         return builder.finish(error);
     } catch (const std::exception &e) {
         if (error)
-            *error = QString::fromUtf8(e.what());
+            *error = exceptionText(e);
         return false;
     }
 }

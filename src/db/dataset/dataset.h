@@ -28,7 +28,9 @@
 // Text of a value (asText, textAt): dates dd.MM.yyyy (with " hh:mm:ss" when the time is not
 // midnight), yes/no "True"/"False", numbers in C locale, null empty.
 
+#include "datasetlinks.h"
 #include "datasetrowstore.h"
+#include "db/base/error.h"
 #include "db/connection/lineodatabase.h"
 
 #include <QDate>
@@ -232,7 +234,7 @@ private:
         int keyField = -1;                              // resolved at open
         mutable bool built = false;
         mutable FieldKind kind = FieldKind::Text;
-        mutable QHash<QString, std::pair<int, QVariant>> values; // equality key -> first source row, value
+        mutable storage::LookupTable values;
     };
     struct StmtDeleter { void operator()(sqlite3_stmt *s) const; };
     using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
@@ -275,7 +277,6 @@ private:
     void invalidateBlocks() const;
     qint64 rowidAt(int row) const;
     static QVariant typed(const QVariant &raw, FieldKind kind);
-    static QVariant lookupValue(const Lookup &lookup, const QVariant &raw);
     std::vector<QVariant> paramValues() const;   // of m_occurrences, in order
 
     QPointer<LineoDatabase> m_database;

@@ -1,6 +1,6 @@
 #include "datasetmodel.h"
 
-#include "db/sql/jetsql.h"
+#include "db/base/error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,10 +5,15 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 namespace lineo {
 
 QString shortDateText(const QDate &date);
 QString dateTimeText(const QDateTime &dateTime);
+
+// The date written dd.mm.yyyy: two, two and four digits with nothing around them (an input
+// mask's blanks are no digits). A null QDate when the text is not a valid date in that form.
+QDate parseShortDate(QStringView text);
 
 } // namespace lineo

@@ -2,26 +2,16 @@
 // Turns a statement of the Jet (Access) dialect into SQLite's dialect over the working copy,
 // keeping Jet's meaning. See jetsql.cpp for the rules.
 
+#include "db/base/error.h"
 #include "sqlcatalog.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 namespace lineo {
-
-class SqlError : public std::runtime_error
-{
-public:
-    explicit SqlError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 struct TranslatedSql
 {

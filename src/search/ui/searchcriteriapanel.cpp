@@ -5,6 +5,7 @@
 #include "shell/messageboxes.h"
 
 #include "db/connection/lineodatabase.h"
+#include "db/dates/datetext.h"
 #include "db/dataset/dataset.h"
 #include "db/sql/jetsql.h"
 
@@ -42,7 +43,7 @@ QComboBox *operatorList(QWidget *parent, const QString &name)
 
 std::optional<QDate> dateOf(const QLineEdit *edit)
 {
-    const QDate d = QDate::fromString(edit->text(), u"dd.MM.yyyy"_s);
+    const QDate d = parseShortDate(edit->text());
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 

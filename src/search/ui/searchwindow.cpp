@@ -2,6 +2,7 @@
 
 #include "searchcriteriapanel.h"
 
+#include "card/personpictures.h"
 #include "search/personsearch.h"
 
 #include "shell/appstate.h"
@@ -15,6 +16,7 @@
 
 #include "db/sql/jetsql.h"
 #include "db/connection/lineodatabase.h"
+#include "db/dates/datetext.h"
 #include "db/person/personcaption.h"
 #include "db/picture/imgdb.h"
 #include "db/connection/programfolder.h"
@@ -382,8 +384,7 @@ void SearchWindow::SearchRowsArrived()
     m_firstRowsShown = true;
     try {
         if (!m_pictures.isOpen()) {
-            m_pictures.setMaster(&m_result, u"Name_ID"_s, u"Name_id"_s);
-            m_pictures.openTable(u"Fotos"_s, u"[Place] DESC"_s);
+            PersonPictures::openFollowing(m_pictures, m_result, u"Name_ID"_s);
         }
     } catch (const SqlError &e) {
         showErrorBox(this, e.message());
@@ -597,7 +598,7 @@ void SearchWindow::PrintBtnClick()
         o.optimalColumnWidths = true;
         preview.exec(this);
     } catch (const std::exception &e) {
-        showErrorBox(this, QString::fromUtf8(e.what()));
+        showErrorBox(this, exceptionText(e));
     }
 }
 
