@@ -101,6 +101,8 @@ bool openDatabase(LineoDatabase &db, const QString &path)
         writeErr(LineoDatabase::failureMessage() + u'\n');
         return false;
     }
+    for (const QString &warning : db.warnings())
+        writeErr(warning + u'\n');
     return true;
 }
 
