@@ -581,6 +581,39 @@ TEST_F(WorkingCopyTest, ConcurrentFirstOpensShareOneBuild)
     }
 }
 
+// A file cut short while its first open imports it (a copy over it, a full disk): the open
+// fails as for a damaged file, never dies, and leaves nothing in the cache.
+TEST_F(WorkingCopyTest, AFileCutShortDuringTheImportFailsAndLeavesNothing)
+{
+    gen::GeneratorOptions options;
+    options.persons = 100000;
+    options.seed = 11;
+    const QString whole = m_dir.filePath(QStringLiteral("whole.mdb"));
+    QString error;
+    ASSERT_TRUE(gen::PersonGenerator(options).write(whole, &error)) << error.toStdString();
+    const qint64 size = QFileInfo(whole).size();
+    for (const int delayMs : {0, 20, 60, 150}) {
+        SCOPED_TRACE(delayMs);
+        QDir(m_cache).removeRecursively();
+        QFile::remove(m_mdb);
+        ASSERT_TRUE(QFile::copy(whole, m_mdb));
+        OpenError e = OpenError::None;
+        QString detail;
+        std::shared_ptr<WorkingCopy> copy;
+        std::thread opener([&] { copy = WorkingCopy::open(m_mdb, {}, &e, &detail); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ASSERT_TRUE(QFile::resize(m_mdb, size / 3 / jet::PageSize * jet::PageSize));
+        opener.join();
+        if (copy) {
+            // Imported before the cut: a whole copy of the whole file.
+            expectCopyMatchesFile(*copy, whole);
+            continue;
+        }
+        EXPECT_TRUE(e == OpenError::Corrupt || e == OpenError::Missing) << detail.toStdString();
+        EXPECT_EQ(QDir(m_cache).entryList(QDir::Files | QDir::Hidden), QStringList()) << detail.toStdString();
+    }
+}
+
 TEST_F(WorkingCopyTest, SecondOpenUsesTheCache)
 {
     writePersons(m_mdb);
