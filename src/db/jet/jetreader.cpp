@@ -243,27 +243,33 @@ public:
         b.page = p ? n : UINT32_MAX;
         return p;
     }
-    // Page pages[i] of a scan's walk; from a file, read together with the consecutive pages
-    // that follow it in the walk.
-    const uint8_t *walkPage(const std::vector<uint32_t> &pages, size_t i, ScanContext &ctx) const
+    // The first `length` bytes of page pages[i] of a scan's walk, decoded. From a file the page
+    // is read together with the consecutive pages that follow it in the walk; an encoded page
+    // is decoded only as far as asked, into ctx.data.
+    const uint8_t *walkPage(const std::vector<uint32_t> &pages, size_t i, ScanContext &ctx, int length = PageSize) const
     {
         const uint32_t n = pages[i];
         if (fd < 0)
-            return page(n, ctx.data.bytes);
+            return page(n, ctx.data.bytes, length);
         PageRun &run = ctx.run;
-        if (n >= run.first && n - run.first < run.count)
-            return run.bytes.data() + size_t(n - run.first) * PageSize;
-        if (n >= pageCount)
-            return nullptr;
-        uint32_t count = 1;
-        while (count < RunPages && i + count < pages.size() && pages[i + count] == n + count && n + count < pageCount)
-            ++count;
-        run.bytes.resize(size_t(RunPages) * PageSize);
-        run.first = n;
-        run.count = uint32_t(readAt(qint64(n) * PageSize, run.bytes.data(), qint64(count) * PageSize) / PageSize);
-        for (uint32_t k = 0; k < run.count; ++k)
-            decode(n + k, run.bytes.data() + size_t(k) * PageSize, PageSize);
-        return run.count > 0 ? run.bytes.data() : nullptr;
+        if (n < run.first || n - run.first >= run.count) {
+            if (n >= pageCount)
+                return nullptr;
+            uint32_t count = 1;
+            while (count < RunPages && i + count < pages.size() && pages[i + count] == n + count && n + count < pageCount)
+                ++count;
+            run.bytes.resize(size_t(RunPages) * PageSize);
+            run.first = n;
+            run.count = uint32_t(readAt(qint64(n) * PageSize, run.bytes.data(), qint64(count) * PageSize) / PageSize);
+            if (run.count == 0)
+                return nullptr;
+        }
+        const uint8_t *raw = run.bytes.data() + size_t(n - run.first) * PageSize;
+        if (dbKey == 0)
+            return raw;
+        std::memcpy(ctx.data.bytes, raw, size_t(length));
+        decode(n, ctx.data.bytes, length);
+        return ctx.data.bytes;
     }
     // A row addressed by a pg_row pointer, on any data page.
     bool lookupRow(uint32_t pgRow, PageBuffer &b, RowRef *out, const uint8_t **pageOut = nullptr) const
@@ -800,21 +806,23 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
     auto ownPage = [&](const uint8_t *p) {
         return p && p[0] == PageData && readU32(p + DataOwnerOffset) == table.defPage;
     };
-    // The usage map lists only the table's own data pages: any other page there (a wiped page,
-    // a map pointing astray, a page cut off the file) means the file is damaged, and skipping
-    // it would lose its rows without a word.
-    auto walk = [&](size_t k) -> const uint8_t * {
-        const uint8_t *p = walkPage(pages, k, *ctx);
+    // Page k of the walk with at least its row table and its first `length` bytes. The usage
+    // map lists only the table's own data pages: any other page there (a wiped page, a map
+    // pointing astray, a page cut off the file) means the file is damaged, and skipping it
+    // would lose its rows without a word.
+    auto walk = [&](size_t k, int length = PageSize) -> const uint8_t * {
+        const uint8_t *p = walkPage(pages, k, *ctx, DataRowTableOffset);
         if (!ownPage(p)) {
             *error = pageError(pages[k], p ? "the usage map lists a page that is not a data page of the table"
                                            : "the usage map lists a page that cannot be read");
             return nullptr;
         }
-        if (DataRowTableOffset + 2 * readU16(p + DataRowCountOffset) > PageSize) {
+        const int tableEnd = DataRowTableOffset + 2 * readU16(p + DataRowCountOffset);
+        if (tableEnd > PageSize) {
             *error = pageError(pages[k], "row table runs past the page");
             return nullptr;
         }
-        return p;
+        return walkPage(pages, k, *ctx, std::max(length, tableEnd));
     };
     // The row an overflow pointer leads to: a row of the table that is not a pointer itself.
     auto follow = [&](uint32_t n, const RowRef &pointer, RowRef *moved) {
@@ -835,15 +843,24 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
     // that two pointers lead to would be read twice.
     std::unordered_set<uint32_t> movedRows;
     for (size_t k = 0; k < pages.size(); ++k) {
-        const uint8_t *p = walk(k);
+        // The row table first; the whole page only when it holds a pointer (encoded pages are
+        // decoded only as far as read).
+        const uint8_t *p = walk(k, 0);
         if (!p)
             return false;
         const uint32_t n = pages[k];
         const int count = readU16(p + DataRowCountOffset);
-        for (int i = 0; i < count; ++i) {
+        bool whole = false;
+        for (int i = 0; p && i < count; ++i) {
             const uint16_t raw = readU16(p + DataRowTableOffset + 2 * i);
             if ((raw & RowDeletedFlag) || !(raw & RowOverflowFlag))
                 continue;
+            if (!whole) {
+                p = walk(k);
+                whole = true;
+                if (!p)
+                    break;
+            }
             RowRef pointer, moved;
             if (!rowBounds(p, i, &pointer)) {
                 *error = pageError(n, "overflow row is broken");
@@ -856,6 +873,8 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
                 return false;
             }
         }
+        if (!p)
+            return false;
     }
 
     std::vector<Value> values(table.columns.size());
