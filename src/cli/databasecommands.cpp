@@ -90,7 +90,7 @@ QString jetTypeName(jet::ColumnType t)
 int runInfo(const Arguments &arguments, Console &console)
 {
     LineoDatabase db;
-    openDatabase(db, arguments);
+    openDatabase(db, arguments, console);
     const DatabaseInfo info(&db);
     const qint64 persons = info.personCount();
     const QDateTime changed = info.lastUpdate();
@@ -103,7 +103,7 @@ int runInfo(const Arguments &arguments, Console &console)
 int runTables(const Arguments &arguments, Console &console)
 {
     LineoDatabase db;
-    openDatabase(db, arguments);
+    openDatabase(db, arguments, console);
     const bool columns = arguments.isSet(u"columns"_s);
     const std::shared_ptr<WorkingCopy> copy = db.workingCopy();
     for (const SqlTable &t : copy->catalog().tables) {
@@ -139,7 +139,7 @@ int runQuery(const Arguments &arguments, Console &console)
     }
 
     LineoDatabase db;
-    openDatabase(db, arguments);
+    openDatabase(db, arguments, console);
     Dataset ds(&db);
     ds.setSql(arguments.positional().first());
     static const QRegularExpression number(u"^\\d+$"_s);

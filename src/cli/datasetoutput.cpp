@@ -99,13 +99,15 @@ QString databasePath(const Arguments &arguments)
     return arguments.value(u"db"_s).value_or(LineoDatabase().fileName());
 }
 
-void openDatabase(LineoDatabase &db, const Arguments &arguments)
+void openDatabase(LineoDatabase &db, const Arguments &arguments, const Console &console)
 {
     db.setFileName(databasePath(arguments));
     db.setReadOnly(true);
     db.setPassword(deploymentPassword());
     if (!db.open())
         throw CliError(NoDatabase, LineoDatabase::failureMessage());
+    for (const QString &warning : db.warnings())
+        console.err(warning + u'\n');
 }
 
 void writeDataset(const Dataset &ds, bool json, const Console &console)

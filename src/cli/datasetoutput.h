@@ -17,8 +17,9 @@ class Console;
 // The file of --db, else the connection's default name.
 QString databasePath(const Arguments &arguments);
 // Opens the database of --db read-only with the deployment password; throws CliError
-// (NoDatabase, the program's failure message) when it cannot.
-void openDatabase(LineoDatabase &db, const Arguments &arguments);
+// (NoDatabase, the program's failure message) when it cannot. What the file gave warning of
+// (a stale row count) goes to the error stream.
+void openDatabase(LineoDatabase &db, const Arguments &arguments, const Console &console);
 
 // Every row of an open dataset: a header line and tab-separated cells (dates
 // yyyy-mm-dd[Thh:mm:ss], yes/no true/false, bytes base64, null empty; tab, line breaks and

@@ -140,7 +140,7 @@ int runLca(const Arguments &args, Console &console)
         if (codes[size_t(side - 1)] <= 0)
             throw CliError(Usage, CommonAncestorSearch::missingPersonMessage(side));
     LineoDatabase db;
-    openDatabase(db, args);
+    openDatabase(db, args, console);
     CommonAncestorSearch search(&db);
     const LcaResult result = search.run(codes[0], codes[1]);
     if (args.isSet(u"json"_s))

@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-int runPicture(const Arguments &arguments, Console &)
+int runPicture(const Arguments &arguments, Console &console)
 {
     const qint64 person = personCode(arguments);
     int index = 1;
@@ -65,7 +65,7 @@ int runPicture(const Arguments &arguments, Console &)
     checkOutput(outPath, {{databasePath(arguments), u"читаемая база данных"_s}}, arguments.isSet(u"force"_s));
 
     LineoDatabase db;
-    openDatabase(db, arguments);
+    openDatabase(db, arguments, console);
     PersonPictures pictures(&db);
     pictures.open(person);
     if (index < 1 || index > pictures.count())
@@ -89,7 +89,7 @@ int runNote(const Arguments &arguments, Console &console)
 {
     const qint64 person = personCode(arguments);
     LineoDatabase db;
-    openDatabase(db, arguments);
+    openDatabase(db, arguments, console);
     const std::optional<QByteArray> note = PersonNote::read(db, person);
     if (!note)
         return Ok;

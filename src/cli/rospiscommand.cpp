@@ -31,7 +31,7 @@ int runRospis(const Arguments &args, Console &console)
     const std::optional<QString> captionGiven = args.value(u"caption"_s);
 
     LineoDatabase db;
-    openDatabase(db, args);
+    openDatabase(db, args, console);
     FamilyListRequest request;
     request.personCode = code;
     request.generations = generations;

@@ -202,7 +202,7 @@ int runSearch(const Arguments &args, Console &console)
     }
 
     LineoDatabase db;
-    openDatabase(db, args);
+    openDatabase(db, args, console);
     Dataset result(&db);
     search.prepare(result);
     result.open();

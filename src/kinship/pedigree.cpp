@@ -1,6 +1,7 @@
 #include "pedigree.h"
 
 #include "db/sql/jetsql.h"
+#include "db/sql/sqliteutil.h"
 #include "db/workingcopy/workingcopy.h"
 
 #include <sqlite3.h>
@@ -13,23 +14,12 @@ namespace lineo {
 
 namespace {
 
-struct Statement
-{
-    sqlite3_stmt *handle = nullptr;
-    ~Statement() { sqlite3_finalize(handle); }
-};
-
 QString columnName(const SqlTable &table, QStringView name)
 {
     const SqlColumn *column = table.column(name);
     if (!column)
         throw SqlError(u"В таблице %1 нет поля %2."_s.arg(table.name, name.toString()));
     return column->name;
-}
-
-QByteArray quoted(const QString &name)
-{
-    return '"' + name.toUtf8().replace('"', "\"\"") + '"';
 }
 
 } // namespace
@@ -50,34 +40,36 @@ Pedigree Pedigree::load(const WorkingCopy &copy)
     const SqlTable *table = copy.catalog().table(u"Names01");
     if (!table)
         throw SqlError(u"В базе нет таблицы Names01."_s);
-    const QByteArray id = quoted(columnName(*table, u"Name_ID"));
-    const QByteArray select = "SELECT " + id + ", " + quoted(columnName(*table, u"Father_ID")) + ", "
-                              + quoted(columnName(*table, u"Mother_ID")) + " FROM " + quoted(table->name);
+    using sqlite::quotedUtf8;
+    const QByteArray id = quotedUtf8(columnName(*table, u"Name_ID"));
+    const QByteArray from = " FROM " + quotedUtf8(table->name);
     sqlite3 *db = copy.handle();
-    auto fail = [db] { throw SqlError(QString::fromUtf8(sqlite3_errmsg(db))); };
+    QString error;
+    auto prepare = [&](const QByteArray &sql) {
+        sqlite::Statement s = sqlite::prepare(db, sql, &error);
+        if (!s)
+            throw SqlError(sqlite::errorText(db));
+        return s;
+    };
 
     Pedigree pedigree;
     {
-        Statement max;
-        const QByteArray q = "SELECT max(" + id + ") FROM " + quoted(table->name);
-        if (sqlite3_prepare_v2(db, q.constData(), int(q.size()), &max.handle, nullptr) != SQLITE_OK)
-            fail();
-        if (sqlite3_step(max.handle) != SQLITE_ROW)
-            fail();
-        const qint64 largest = sqlite3_column_int64(max.handle, 0);
+        const sqlite::Statement max = prepare("SELECT max(" + id + ")" + from);
+        if (sqlite3_step(max.get()) != SQLITE_ROW)
+            throw SqlError(sqlite::errorText(db));
+        const qint64 largest = sqlite3_column_int64(max.get(), 0);
         pedigree.reserve(qint32(std::clamp<qint64>(largest, 0, std::numeric_limits<qint32>::max() - 1)));
     }
-    Statement rows;
-    if (sqlite3_prepare_v2(db, select.constData(), int(select.size()), &rows.handle, nullptr) != SQLITE_OK)
-        fail();
+    const sqlite::Statement rows = prepare("SELECT " + id + ", " + quotedUtf8(columnName(*table, u"Father_ID")) + ", "
+                                           + quotedUtf8(columnName(*table, u"Mother_ID")) + from);
     int rc;
-    while ((rc = sqlite3_step(rows.handle)) == SQLITE_ROW) {
-        const qint64 code = sqlite3_column_int64(rows.handle, 0);
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW) {
+        const qint64 code = sqlite3_column_int64(rows.get(), 0);
         if (code > 0 && code <= pedigree.m_largest)
-            pedigree.set(qint32(code), sqlite3_column_int64(rows.handle, 1), sqlite3_column_int64(rows.handle, 2));
+            pedigree.set(qint32(code), sqlite3_column_int64(rows.get(), 1), sqlite3_column_int64(rows.get(), 2));
     }
     if (rc != SQLITE_DONE)
-        fail();
+        throw SqlError(sqlite::errorText(db));
     return pedigree;
 }
 

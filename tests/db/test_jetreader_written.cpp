@@ -203,6 +203,172 @@ TEST(JetReaderLayout, MovedRowsMarkedDeletedAreReadOnce)
     expectRows(readRows(accessStyle, QStringLiteral("T")), rows);
 }
 
+// ---- Damaged row layout: an error, never rows lost or read twice -------------------------
+
+// The pages of a written file that hold rows of the table defined on tdef, in file order.
+std::vector<qsizetype> dataPagesOf(const QByteArray &bytes, uint32_t tdef)
+{
+    std::vector<qsizetype> pages;
+    const auto *f = reinterpret_cast<const uint8_t *>(bytes.constData());
+    for (qsizetype n = 1; n < bytes.size() / PageSize; ++n)
+        if (f[n * PageSize] == PageData && readU32(f + n * PageSize + 4) == tdef)
+            pages.push_back(n);
+    return pages;
+}
+
+// Turns row `row` of page `page` into an overflow pointer to `target` (a pg_row).
+void makePointer(uint8_t *f, qsizetype page, int row, uint32_t target)
+{
+    uint8_t *entry = f + page * PageSize + 14 + 2 * row;
+    writeU16(entry, uint16_t((readU16(entry) & RowOffsetMask) | RowOverflowFlag));
+    writeU32(f + page * PageSize + (readU16(entry) & RowOffsetMask), target);
+}
+
+// The first overflow pointer of a page of the table and the row it leads to.
+bool firstPointer(const uint8_t *f, const std::vector<qsizetype> &pages, qsizetype *page, int *row, uint32_t *target)
+{
+    for (qsizetype n : pages)
+        for (int i = 0; i < readU16(f + n * PageSize + 12); ++i) {
+            const uint16_t raw = readU16(f + n * PageSize + 14 + 2 * i);
+            if ((raw & RowOverflowFlag) && !(raw & RowDeletedFlag)) {
+                *page = n;
+                *row = i;
+                *target = readU32(f + n * PageSize + (raw & RowOffsetMask));
+                return true;
+            }
+        }
+    return false;
+}
+
+struct LayoutDamage
+{
+    const char *what;
+    std::function<void(uint8_t *file, const std::vector<qsizetype> &pages, uint32_t otherTdef)> apply;
+};
+
+TEST(JetReaderLayout, DamageThatHidesOrRepeatsRowsIsAnError)
+{
+    Rows rows, others;
+    for (int i = 0; i < 400; ++i)
+        rows.push_back({Value::fromInt(i), Value::fromText(QString(60, QChar(u'a' + i % 26)))});
+    others.push_back({Value::fromInt(1), Value::fromText(QStringLiteral("x"))});
+    WriterTableOptions options;
+    options.overflowEveryNth = 7;
+    auto w = std::make_unique<Written>();
+    w->path = w->dir.filePath(QStringLiteral("t.mdb"));
+    {
+        JetWriter writer(w->path);
+        const std::vector<WriterColumn> columns{{QStringLiteral("N"), ColumnType::Long}, {QStringLiteral("S"), ColumnType::Text, 100}};
+        const int t = writer.addTable(QStringLiteral("T"), columns, options);
+        const int o = writer.addTable(QStringLiteral("Other"), columns);
+        for (const auto &row : rows)
+            writer.addRow(t, row);
+        for (const auto &row : others)
+            writer.addRow(o, row);
+        ASSERT_TRUE(writer.finish());
+    }
+    w->bytes = fileBytes(w->path);
+    expectRows(readRows(w->bytes, QStringLiteral("T")), rows);
+    OpenError error;
+    const auto reader = JetReader::openData(w->bytes, {}, &error);
+    ASSERT_TRUE(reader);
+    const uint32_t tdef = reader->table(QStringLiteral("T"))->defPage;
+    const uint32_t otherTdef = reader->table(QStringLiteral("Other"))->defPage;
+    const std::vector<qsizetype> pages = dataPagesOf(w->bytes, tdef);
+    ASSERT_GE(pages.size(), 5u);
+
+    const std::vector<LayoutDamage> cases{
+        {"a page of the table wiped", [](uint8_t *f, const auto &pages, uint32_t) {
+             std::memset(f + pages[2] * PageSize, 0, PageSize);
+         }},
+        {"a page of the table owned by another table", [](uint8_t *f, const auto &pages, uint32_t other) {
+             writeU32(f + pages[2] * PageSize + 4, other);
+         }},
+        {"a page of the table turned into another kind", [](uint8_t *f, const auto &pages, uint32_t) {
+             f[pages[1] * PageSize] = PageUsageBitmap;
+         }},
+        {"two rows pointing at each other", [](uint8_t *f, const auto &pages, uint32_t) {
+             const uint32_t page = uint32_t(pages[0]);
+             makePointer(f, page, 0, (page << 8) | 1);
+             makePointer(f, page, 1, page << 8);
+         }},
+        {"a row pointing at itself", [](uint8_t *f, const auto &pages, uint32_t) {
+             makePointer(f, pages[0], 3, uint32_t(pages[0]) << 8 | 3);
+         }},
+        {"a pointer leading to a pointer", [](uint8_t *f, const auto &pages, uint32_t) {
+             qsizetype page;
+             int row;
+             uint32_t target;
+             ASSERT_TRUE(firstPointer(f, pages, &page, &row, &target));
+             makePointer(f, pages[0], 0, uint32_t(page << 8) | uint32_t(row));
+         }},
+        {"a second pointer to a moved row", [](uint8_t *f, const auto &pages, uint32_t) {
+             qsizetype page;
+             int row;
+             uint32_t target;
+             ASSERT_TRUE(firstPointer(f, pages, &page, &row, &target));
+             makePointer(f, pages[0], 0, target);
+         }},
+        {"a page of pointers to the rows of another page", [](uint8_t *f, const auto &pages, uint32_t) {
+             const qsizetype page = pages[1];
+             const int count = readU16(f + page * PageSize + 12);
+             for (int i = 0; i < count; ++i)
+                 makePointer(f, page, i, uint32_t(pages[0]) << 8 | uint32_t(i % 2));
+         }},
+        {"a pointer to a row of another table", [otherTdef, &w](uint8_t *f, const auto &pages, uint32_t) {
+             const std::vector<qsizetype> other = dataPagesOf(w->bytes, otherTdef);
+             ASSERT_FALSE(other.empty());
+             makePointer(f, pages[0], 0, uint32_t(other[0]) << 8);
+         }},
+    };
+    for (const LayoutDamage &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = w->bytes;
+        c.apply(reinterpret_cast<uint8_t *>(bytes.data()), pages, otherTdef);
+        const auto damaged = JetReader::openData(bytes, {}, &error);
+        ASSERT_TRUE(damaged);
+        qsizetype read = 0;
+        QString scanError;
+        EXPECT_FALSE(damaged->scan(*damaged->table(QStringLiteral("T")), [&](const std::vector<Value> &) { ++read; return true; }, &scanError))
+            << read << " rows read";
+        EXPECT_FALSE(scanError.isEmpty());
+    }
+}
+
+// The file may be cut short or replaced while it is read: the reader reads what is there and
+// reports missing pages as damage, never dies of a vanished mapping.
+TEST(JetReaderLayout, AFileCutShortWhileOpenIsAnError)
+{
+    Rows rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({Value::fromInt(i), Value::fromText(QString(100, QChar(u'я')))});
+    for (const uint32_t key : {0u, 0x5EEDu}) {
+        SCOPED_TRACE(key);
+        const auto w = writeTable({{QStringLiteral("N"), ColumnType::Long}, {QStringLiteral("S"), ColumnType::Text, 200}},
+                                  rows, {}, key);
+        for (const qint64 cut : {qint64(0), qint64(3 * PageSize), w->bytes.size() / 2 + 100, w->bytes.size() * 3 / 4}) {
+            SCOPED_TRACE(cut);
+            {
+                QFile f(w->path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(w->bytes), w->bytes.size());
+            }
+            OpenError error;
+            QString detail;
+            const auto reader = JetReader::open(w->path, {}, &error, &detail);
+            ASSERT_TRUE(reader) << detail.toStdString();
+            const TableDef *t = reader->table(QStringLiteral("T"));
+            ASSERT_TRUE(t);
+            ASSERT_TRUE(QFile::resize(w->path, cut));
+            qsizetype read = 0;
+            QString scanError;
+            EXPECT_FALSE(reader->scan(*t, [&](const std::vector<Value> &) { ++read; return true; }, &scanError))
+                << read << " rows read";
+            EXPECT_FALSE(scanError.isEmpty());
+        }
+    }
+}
+
 // ---- Damaged long values: errors, never a loop or a huge allocation ------------------------
 
 struct LongValueDamage

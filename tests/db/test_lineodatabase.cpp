@@ -1,10 +1,13 @@
 #include "db/sql/jetsql.h"
 #include "db/connection/lineodatabase.h"
+#include "db/jet/jetreader.h"
 #include "db/jetwriter/lineofilebuilder.h"
+#include "db/schema/schema.h"
 #include "support/oracle.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -12,7 +15,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace lineo;
 using namespace Qt::StringLiterals;
@@ -200,7 +211,7 @@ TEST_F(LineoDatabaseTest, EveryKindOfBadFileFailsToOpen)
 TEST_F(LineoDatabaseTest, PasswordComesFromTheDeployment)
 {
     const QString path = m_program + u"/Lineo.mdb"_s;
-    QFile::copy(test::sharedDataDir() + u"/access/password-V2000_with-password.mdb"_s, path);
+    writePersons(path, u"Романов"_s, u"password"_s);
     const QString conf = m_dir.filePath(u"config/lineon/database.conf"_s);
     QDir().mkpath(QFileInfo(conf).path());
 
@@ -275,6 +286,162 @@ TEST_F(LineoDatabaseTest, StatementsCannotWrite)
     EXPECT_NE(sqlite3_exec(db.workingCopy()->handle(), "DELETE FROM Names01", nullptr, nullptr, &message), SQLITE_OK);
     sqlite3_free(message);
     EXPECT_EQ(firstSurname(db), u"Романов"_s);
+}
+
+// Writes a Jet 4 file with the tables of the person database except `left out`.
+void writeWithout(const QString &path, const QStringList &leftOut)
+{
+    jet::JetWriter writer(path);
+    for (const schema::Table &t : schema::tables()) {
+        if (leftOut.contains(t.name))
+            continue;
+        std::vector<jet::WriterColumn> columns;
+        for (const schema::Column &c : t.columns)
+            columns.push_back({c.name, c.type, c.maxChars, c.autoNumber, c.required});
+        writer.addTable(t.name, columns);
+    }
+    QString error;
+    ASSERT_TRUE(writer.finish(&error)) << error.toStdString();
+}
+
+TEST_F(LineoDatabaseTest, AJetFileWithoutThePersonTablesIsNoPersonDatabase)
+{
+    const QString path = m_program + u"/Lineo.mdb"_s;
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        const char *missing; // a table the error names
+    } cases[] = {
+        {"a Jet file of other tables", [&] {
+             jet::JetWriter writer(path);
+             writer.addTable(u"Table1"_s, {{u"ID"_s, jet::ColumnType::Long}, {u"Text"_s, jet::ColumnType::Text, 50}});
+             ASSERT_TRUE(writer.finish());
+         }, "Names01"},
+        {"no person table", [&] { writeWithout(path, {u"Names01"_s}); }, "Names01"},
+        {"no classifiers", [&] { writeWithout(path, {u"Classifiers"_s}); }, "Classifiers"},
+        {"only the person table", [&] {
+             QStringList others;
+             for (const schema::Table &t : schema::tables())
+                 if (t.name != u"Names01"_s)
+                     others << t.name;
+             writeWithout(path, others);
+         }, "Spouses"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.make();
+        ASSERT_TRUE(QFileInfo::exists(path));
+        LineoDatabase db;
+        QString error;
+        EXPECT_FALSE(db.open(&error));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_FALSE(db.workingCopy());
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.missing))) << error.toStdString();
+    }
+    // Every table there, even empty: a person database.
+    QFile::remove(path);
+    writeWithout(path, {});
+    LineoDatabase db;
+    QString error;
+    EXPECT_TRUE(db.open(&error)) << error.toStdString();
+}
+
+// A FIFO, a device or any other file that is not a regular file fails to open at once; the
+// open never waits for a writer.
+TEST_F(LineoDatabaseTest, OnlyARegularFileIsOpened)
+{
+    const QString path = m_program + u"/Lineo.mdb"_s;
+    const QByteArray native = QFile::encodeName(path);
+    const QString fifo = m_dir.filePath(u"fifo"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(native.constData(), 0600), 0); }},
+        {"a link to a FIFO", [&] { ASSERT_TRUE(QFile::link(fifo, path)); }},
+        {"a link to a device", [&] { ASSERT_TRUE(QFile::link(u"/dev/zero"_s, path)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.make();
+        // Should the open wait on a FIFO after all, a writer comes after five seconds and ends
+        // the wait, so that the test fails instead of hanging.
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        std::thread rescuer([&] {
+            std::unique_lock lock(mutex);
+            if (done.wait_for(lock, std::chrono::seconds(5), [&] { return finished; }))
+                return;
+            for (const QString &f : {path, fifo}) {
+                const int w = ::open(QFile::encodeName(f).constData(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0)
+                    ::close(w);
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        LineoDatabase db;
+        QString error;
+        const bool opened = db.open(&error);
+        const qint64 elapsed = clock.elapsed();
+        {
+            std::lock_guard lock(mutex);
+            finished = true;
+        }
+        done.notify_all();
+        rescuer.join();
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_LT(elapsed, 5000) << "the open waited on the file";
+    }
+}
+
+// A declared row count that differs from the rows read (Access can leave it stale) opens the
+// file and tells the reader once, naming the table and both counts.
+TEST_F(LineoDatabaseTest, AStaleRowCountOpensWithAWarningToldOnce)
+{
+    const QString path = m_program + u"/Lineo.mdb"_s;
+    writePersons(path, u"Романов"_s);
+    {
+        jet::OpenError e;
+        const auto reader = jet::JetReader::open(path, {}, &e);
+        ASSERT_TRUE(reader);
+        const qint64 at = qint64(reader->table(u"Names01"_s)->defPage) * jet::PageSize + 16;
+        QByteArray bytes = fileBytes(path);
+        jet::writeU32(reinterpret_cast<uint8_t *>(bytes.data()) + at, 37);
+        writeBytes(path, bytes);
+    }
+    const QString expected = u"В таблице «Names01» прочитано записей: 1, а в описании таблицы указано: 37."_s;
+    LineoDatabase db;
+    QStringList told;
+    QObject::connect(&db, &LineoDatabase::warningsFound, &db, [&](const QStringList &w) { told += w; });
+    for (int activation = 0; activation < 3; ++activation) {
+        SCOPED_TRACE(activation);
+        QString error;
+        ASSERT_TRUE(db.open(&error)) << error.toStdString();
+        EXPECT_EQ(db.warnings(), QStringList{expected});
+        EXPECT_EQ(firstSurname(db), u"Романов"_s);
+    }
+    EXPECT_EQ(told, QStringList{expected});
+    db.close();
+    EXPECT_TRUE(db.warnings().isEmpty());
+
+    // lineo-cli answers as usual and says it on stderr.
+    QByteArray out, err;
+    EXPECT_EQ(test::runProgram(test::cliPath(), {u"info"_s}, &out, &err, m_program), 0) << err.toStdString();
+    EXPECT_TRUE(out.startsWith("Версия базы персон - 1\n")) << out.toStdString();
+    EXPECT_EQ(QString::fromUtf8(err), expected + u'\n');
+
+    // A file whose counts agree has nothing to tell.
+    writePersons(path, u"Романов"_s);
+    ASSERT_TRUE(db.open());
+    EXPECT_TRUE(db.warnings().isEmpty());
 }
 
 } // namespace

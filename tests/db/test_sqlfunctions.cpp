@@ -347,6 +347,10 @@ TEST(SqlFunctions, JetValueFunctions)
         {"SELECT jet_year(36540.0) || '-' || jet_month(36540.0) || '-' || jet_day(36540.0)", u"2000-1-15"},
         {"SELECT jet_int(-1.5) || ' ' || jet_fix(-1.5)", u"-2.0 -1.0"},
         {"SELECT jet_cint(2.5) || ' ' || jet_cint(3.5)", u"2 4"},
+        {"SELECT jet_cint(32767.4) || ' ' || jet_cint(-32768.5) || ' ' || jet_cint(-32768)", u"32767 -32768 -32768"},
+        {"SELECT jet_clng(40000) || ' ' || jet_clng(2147483647.4) || ' ' || jet_clng(-2147483648.5)",
+         u"40000 2147483647 -2147483648"},
+        {"SELECT jet_cint(NULL) IS NULL AND jet_clng('x') IS NULL", u"1"},
         {"SELECT jet_val(' 12 3abc')", u"123"},
         {"SELECT jet_instr('Рюрикович', 'РИК')", u"3"},
         {"SELECT jet_cstr(2.0)", u"2"},
@@ -357,6 +361,24 @@ TEST(SqlFunctions, JetValueFunctions)
                  nullptr, nullptr, nullptr);
     EXPECT_EQ(scalar(db.get(), "SELECT jet_first(v) || jet_last(coalesce(v, '-')) FROM g"), u"ac"_s);
     EXPECT_EQ(scalar(db.get(), "SELECT jet_last(v) IS NULL FROM g WHERE k = 2"), u"1"_s);
+}
+
+// Outside the type's range CInt and CLng stop the statement as Jet's overflow does, never
+// wrapping or saturating.
+TEST(SqlFunctions, ConversionsOutsideTheRangeOverflow)
+{
+    Db db = openMemory();
+    for (const char *sql : {"SELECT jet_cint(40000)", "SELECT jet_cint(32767.5)", "SELECT jet_cint(-32769)",
+                            "SELECT jet_cint(1e300)", "SELECT jet_cint(-1e300)", "SELECT jet_cint(9223372036854775807)",
+                            "SELECT jet_clng(2147483648)", "SELECT jet_clng(-2147483648.6)", "SELECT jet_clng(1e300)",
+                            "SELECT jet_clng(' 3e10 ')"}) {
+        SCOPED_TRACE(sql);
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ERROR);
+        EXPECT_STREQ(sqlite3_errmsg(db.get()), "Переполнение");
+        sqlite3_finalize(st);
+    }
 }
 
 } // namespace

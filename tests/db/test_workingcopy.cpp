@@ -1,15 +1,19 @@
 #include "db/jet/jetreader.h"
 #include "db/jetwriter/lineofilebuilder.h"
 #include "db/sql/sqlfunctions.h"
+#include "db/workingcopy/cachelock.h"
 #include "db/workingcopy/workingcopy.h"
 #include "db/workingcopy/workingcopybuilder.h"
 #include "gen/persongenerator.h"
 #include "support/oracle.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,8 +22,11 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <thread>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lineo;
 using namespace Qt::StringLiterals;
@@ -463,6 +470,150 @@ TEST_F(WorkingCopyTest, LargeFileIsImportedInOrderThroughParallelParts)
               (std::vector<std::vector<Stored>>{{Stored::i(0)}}));
 }
 
+// The lock of a cached copy: shared among readers, exclusive for one writer, never for good.
+TEST(CacheLock, SharedAmongReadersExclusiveForOne)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("0123456789abcdef0123456789abcdef.sqlite"));
+    const QString path = CacheLock::lockPathFor(copy);
+    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("0123456789abcdef0123456789abcdef.lock"));
+    CacheLock a(path), b(path);
+    ASSERT_TRUE(a.acquire(CacheLock::Shared, 0));
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_TRUE(b.tryAcquire(CacheLock::Shared));
+    b.release();
+    EXPECT_FALSE(b.tryAcquire(CacheLock::Exclusive));
+    EXPECT_FALSE(b.isHeld());
+    // A wait that ends without the lock ends in time.
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(b.acquire(CacheLock::Exclusive, 100));
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 5000);
+    // A change from shared to exclusive waits for the other reader, not for itself.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        b.release();
+    });
+    ASSERT_TRUE(b.acquire(CacheLock::Shared, 0));
+    EXPECT_TRUE(a.acquire(CacheLock::Exclusive, 5000));
+    releaser.join();
+    EXPECT_FALSE(b.tryAcquire(CacheLock::Shared));
+
+    // A lock file removed under its holder: whoever waited locks the file now there, so two
+    // holders never guard the same copy with different files.
+    std::thread remover([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        a.removeFile();
+        a.release();
+    });
+    EXPECT_TRUE(b.acquire(CacheLock::Exclusive, 5000));
+    remover.join();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_FALSE(a.tryAcquire(CacheLock::Shared));
+    b.release();
+    EXPECT_TRUE(a.tryAcquire(CacheLock::Exclusive));
+}
+
+// Names of the files created in a folder while `run` runs.
+QStringList filesCreatedDuring(const QString &folder, const std::function<void()> &run)
+{
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    EXPECT_GE(::inotify_add_watch(fd, QFile::encodeName(folder).constData(), IN_CREATE), 0);
+    run();
+    QStringList names;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if (event->len)
+                names << QFile::decodeName(event->name);
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(fd);
+    return names;
+}
+
+// Processes that open one file on a cold cache at once: one builds the copy, the others wait
+// for it and use it; none takes another's half-installed files for damage and removes them.
+TEST_F(WorkingCopyTest, ConcurrentFirstOpensShareOneBuild)
+{
+    gen::GeneratorOptions options;
+    options.persons = 5000;
+    options.seed = 3;
+    QString error;
+    ASSERT_TRUE(gen::PersonGenerator(options).write(m_mdb, &error)) << error.toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LINEO_CACHE_DIR"), m_cache);
+    constexpr int Processes = 8;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QDir(m_cache).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(m_cache));
+        std::vector<QByteArray> outputs;
+        const QStringList created = filesCreatedDuring(m_cache, [&] {
+            std::vector<std::unique_ptr<QProcess>> processes;
+            for (int i = 0; i < Processes; ++i) {
+                processes.push_back(std::make_unique<QProcess>());
+                processes.back()->setProcessEnvironment(env);
+                processes.back()->start(test::cliPath(), {QStringLiteral("info"), QStringLiteral("--db"), m_mdb});
+            }
+            for (auto &p : processes) {
+                EXPECT_TRUE(p->waitForFinished(120000));
+                EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+                outputs.push_back(p->readAllStandardOutput());
+            }
+        });
+        for (const QByteArray &out : outputs)
+            EXPECT_EQ(out, outputs.front());
+        EXPECT_FALSE(outputs.front().isEmpty());
+        // A build writes its main file as <copy>.build-<pid>-<random> (its parts add a suffix).
+        const QStringList builds = created.filter(QRegularExpression(QStringLiteral("\\.build-\\d+-[0-9a-f]+$")));
+        EXPECT_EQ(builds.size(), 1) << builds.join(u' ').toStdString();
+        // The copy they left is whole, and nothing else is.
+        auto copy = open(m_mdb);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(copy->fromCache());
+        EXPECT_TRUE(QDir(m_cache).entryList({QStringLiteral("*.build-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+// A file cut short while its first open imports it (a copy over it, a full disk): the open
+// fails as for a damaged file, never dies, and leaves nothing in the cache.
+TEST_F(WorkingCopyTest, AFileCutShortDuringTheImportFailsAndLeavesNothing)
+{
+    gen::GeneratorOptions options;
+    options.persons = 100000;
+    options.seed = 11;
+    const QString whole = m_dir.filePath(QStringLiteral("whole.mdb"));
+    QString error;
+    ASSERT_TRUE(gen::PersonGenerator(options).write(whole, &error)) << error.toStdString();
+    const qint64 size = QFileInfo(whole).size();
+    for (const int delayMs : {0, 20, 60, 150}) {
+        SCOPED_TRACE(delayMs);
+        QDir(m_cache).removeRecursively();
+        QFile::remove(m_mdb);
+        ASSERT_TRUE(QFile::copy(whole, m_mdb));
+        OpenError e = OpenError::None;
+        QString detail;
+        std::shared_ptr<WorkingCopy> copy;
+        std::thread opener([&] { copy = WorkingCopy::open(m_mdb, {}, &e, &detail); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        ASSERT_TRUE(QFile::resize(m_mdb, size / 3 / jet::PageSize * jet::PageSize));
+        opener.join();
+        if (copy) {
+            // Imported before the cut: a whole copy of the whole file.
+            expectCopyMatchesFile(*copy, whole);
+            continue;
+        }
+        EXPECT_TRUE(e == OpenError::Corrupt || e == OpenError::Missing) << detail.toStdString();
+        EXPECT_EQ(QDir(m_cache).entryList(QDir::Files | QDir::Hidden), QStringList()) << detail.toStdString();
+    }
+}
+
 TEST_F(WorkingCopyTest, SecondOpenUsesTheCache)
 {
     writePersons(m_mdb);
@@ -480,9 +631,9 @@ TEST_F(WorkingCopyTest, SecondOpenUsesTheCache)
     EXPECT_TRUE(second->fromCache());
     EXPECT_EQ(inodeOf(cacheFile), inode);
     expectCopyMatchesFile(*second, m_mdb);
-    // Only the copy's files are left in the cache folder: the main file and its side parts,
-    // each readable by its owner only.
-    QStringList expected{QFileInfo(cacheFile).fileName()};
+    // Only the copy's files are left in the cache folder: its lock, the main file and its side
+    // parts, each readable by its owner only.
+    QStringList expected{QFileInfo(CacheLock::lockPathFor(cacheFile)).fileName(), QFileInfo(cacheFile).fileName()};
     for (int part = 1; QFileInfo::exists(WorkingCopyBuilder::partPath(cacheFile, part)); ++part)
         expected.push_back(QFileInfo(WorkingCopyBuilder::partPath(cacheFile, part)).fileName());
     EXPECT_GT(expected.size(), 1);
@@ -781,8 +932,9 @@ TEST_F(WorkingCopyTest, OpenRemovesUnusedAndOrphanedCopies)
         EXPECT_GE(mtimeOf(own).tv_sec, ::time(nullptr) - 60);
         for (size_t i = 0; i < std::size(cases); ++i) {
             EXPECT_EQ(QFileInfo::exists(copies[i]), cases[i].kept) << cases[i].name;
-            // A copy's parts go with it.
+            // A copy's parts and its lock go with it.
             EXPECT_EQ(QFileInfo::exists(WorkingCopyBuilder::partPath(copies[i], 1)), cases[i].kept) << cases[i].name;
+            EXPECT_EQ(QFileInfo::exists(CacheLock::lockPathFor(copies[i])), cases[i].kept) << cases[i].name;
         }
         EXPECT_FALSE(QFileInfo::exists(orphanOld));
         EXPECT_TRUE(QFileInfo::exists(orphanNew));

@@ -1,11 +1,15 @@
 // Writes small Jet files that reach what the Access seed files do not: long-value chains,
-// moved and deleted rows, bitmap-page usage maps, encoded pages and a password.
+// moved and deleted rows, bitmap-page usage maps, encoded pages and a password, and damaged
+// row layouts (a wiped page, overflow pointers that meet or chain).
 // Usage: make_jetreader_seeds DIR
 #include "db/jetwriter/jetwriter.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
 
 using namespace lineo::jet;
 
@@ -50,6 +54,68 @@ bool writeSeed(const QString &path, uint32_t key, const QString &password, const
     return ok;
 }
 
+// Data pages of the table Values: the owner of the most data pages.
+std::vector<qsizetype> valuesPages(const QByteArray &bytes)
+{
+    std::vector<qsizetype> best, pages;
+    const auto *f = reinterpret_cast<const uint8_t *>(bytes.constData());
+    for (uint32_t owner = 3; owner < uint32_t(bytes.size() / PageSize); ++owner) {
+        pages.clear();
+        for (qsizetype n = 3; n < bytes.size() / PageSize; ++n)
+            if (f[n * PageSize] == PageData && readU32(f + n * PageSize + 4) == owner)
+                pages.push_back(n);
+        if (pages.size() > best.size())
+            best = pages;
+    }
+    return best;
+}
+
+void makePointer(uint8_t *f, qsizetype page, int row, uint32_t target)
+{
+    uint8_t *entry = f + page * PageSize + 14 + 2 * row;
+    writeU16(entry, uint16_t((readU16(entry) & RowOffsetMask) | RowOverflowFlag));
+    writeU32(f + page * PageSize + (readU16(entry) & RowOffsetMask), target);
+}
+
+// Copies of a seed with its row layout damaged in one way each.
+bool writeDamagedSeeds(const QDir &dir, const QString &from)
+{
+    QFile in(dir.filePath(from));
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray original = in.readAll();
+    const std::vector<qsizetype> pages = valuesPages(original);
+    if (pages.size() < 2)
+        return false;
+    const struct
+    {
+        const char *name;
+        std::function<void(uint8_t *)> apply;
+    } damages[] = {
+        {"wiped-page.mdb", [&](uint8_t *f) { std::memset(f + pages[1] * PageSize, 0, PageSize); }},
+        {"mutual-pointers.mdb", [&](uint8_t *f) {
+             makePointer(f, pages[0], 0, uint32_t(pages[0] << 8) | 1);
+             makePointer(f, pages[0], 1, uint32_t(pages[0] << 8));
+         }},
+        {"pointer-chain.mdb", [&](uint8_t *f) {
+             makePointer(f, pages[0], 0, uint32_t(pages[1] << 8));
+             makePointer(f, pages[1], 0, uint32_t(pages[0] << 8) | 1);
+         }},
+        {"shared-target.mdb", [&](uint8_t *f) {
+             makePointer(f, pages[0], 0, uint32_t(pages[1] << 8));
+             makePointer(f, pages[0], 1, uint32_t(pages[1] << 8));
+         }},
+    };
+    for (const auto &d : damages) {
+        QByteArray bytes = original;
+        d.apply(reinterpret_cast<uint8_t *>(bytes.data()));
+        QFile out(dir.filePath(QString::fromLatin1(d.name)));
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -69,5 +135,6 @@ int main(int argc, char **argv)
     ok &= writeSeed(dir.filePath(QStringLiteral("type1.mdb")), 0, {}, type1);
     ok &= writeSeed(dir.filePath(QStringLiteral("encoded.mdb")), 0x1F2E3D4Cu, {}, layout);
     ok &= writeSeed(dir.filePath(QStringLiteral("password.mdb")), 0, QStringLiteral("password"), layout);
+    ok &= writeDamagedSeeds(dir, QStringLiteral("moved.mdb"));
     return ok ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 #include "lineodatabase.h"
 
 #include "deploymentsettings.h"
+#include "db/schema/schema.h"
 #include "db/sql/jetsql.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace lineo {
 
@@ -70,8 +73,29 @@ bool LineoDatabase::open(QString *error)
         }
         return false;
     }
+    // Any Jet file opens as a working copy; a person database has the tables of the schema.
+    for (const schema::Table &t : schema::tables()) {
+        if (!copy->catalog().table(t.name)) {
+            if (error)
+                *error = QStringLiteral("%1: not a person database (no table %2)").arg(path, t.name);
+            return false;
+        }
+    }
     m_copy = std::move(copy);
+    for (const WorkingCopy::RowCountMismatch &m : m_copy->rowCountMismatches())
+        m_warnings.append(u"В таблице «%1» прочитано записей: %2, а в описании таблицы указано: %3."_s
+                              .arg(m.table)
+                              .arg(m.read)
+                              .arg(m.declared));
     emit opened();
+    QStringList fresh;
+    for (const QString &w : std::as_const(m_warnings))
+        if (!m_reported.contains(w)) {
+            m_reported.insert(w);
+            fresh.append(w);
+        }
+    if (!fresh.isEmpty())
+        emit warningsFound(fresh);
     return true;
 }
 
@@ -80,6 +104,7 @@ void LineoDatabase::close()
     if (!m_copy)
         return;
     m_copy.reset();
+    m_warnings.clear();
     emit closed();
 }
 

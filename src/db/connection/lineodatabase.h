@@ -5,7 +5,9 @@
 #include "db/workingcopy/workingcopy.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace lineo {
@@ -31,8 +33,9 @@ public:
     // The database password; by default the deployment setting (deploymentsettings.h).
     void setPassword(const QString &password);
 
-    // Closes first if open. False on any failure (missing, not Jet 4, corrupt, wrong
-    // password), with a technical detail in *error that never contains the password.
+    // Closes first if open. False on any failure (missing or not a regular file, not Jet 4,
+    // damaged, wrong password, a Jet file without the tables of the person database), with a
+    // technical detail in *error that never contains the password.
     bool open(QString *error = nullptr);
     void close();
     bool isOpen() const { return m_copy != nullptr; }
@@ -42,15 +45,24 @@ public:
     // Catalog DateUpdate of a table; throws lineo::SqlError when closed or unknown.
     double tableLastChanged(const QString &table) const;
 
+    // What the reader is to be told about the open database, one Russian sentence each: a
+    // table whose definition declares another number of rows than it holds. Empty when closed.
+    QStringList warnings() const { return m_warnings; }
+
 signals:
     void opened();
     void closed();
+    // Emitted by open(), after opened(), with the warnings this object has not reported
+    // before: reopening the same file on every activation tells the reader once.
+    void warningsFound(const QStringList &warnings);
 
 private:
     QString m_fileName;
     QString m_password;
     bool m_readOnly = true;
     std::shared_ptr<WorkingCopy> m_copy;
+    QStringList m_warnings;
+    QSet<QString> m_reported;
 };
 
 } // namespace lineo

@@ -4,8 +4,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace lineo::jet {
@@ -34,7 +38,8 @@ constexpr int TdefMaxPages = 256;   // far above any real definition (255 column
 constexpr int TdefMaxColumns = 1024; // Access allows 255; beyond this a definition is garbage
 
 constexpr int UsageBitmapBitsPerPage = (PageSize - 4) * 8;
-constexpr int MaxOverflowHops = 4;
+// Pages read with one call when a scan walks consecutive pages of a file.
+constexpr uint32_t RunPages = 16;
 constexpr int LongValueHeaderSize = 12;
 constexpr uint32_t CatalogPage = 2;
 constexpr uint32_t SystemObjectFlags = 0x80000002u;
@@ -54,11 +59,20 @@ struct PageBuffer
     uint8_t bytes[PageSize];
 };
 
+// Consecutive pages of a file read at once, decoded.
+struct PageRun
+{
+    uint32_t first = 0;
+    uint32_t count = 0;
+    std::vector<uint8_t> bytes;
+};
+
 // Everything one scan needs: buffers for the pages in use at the same time, so a scan never
 // touches shared state and several scans may run at once.
 struct ScanContext
 {
     PageBuffer data;  // the data page being walked
+    PageRun run;      // the same, when read from a file
     PageBuffer moved; // the page an overflow pointer leads to
     PageBuffer lv[2]; // long-value pages
     PageBuffer map;   // usage map pages
@@ -148,7 +162,15 @@ QString pageError(uint32_t page, const char *what)
 class JetReaderPrivate
 {
 public:
-    QFile file;
+    ~JetReaderPrivate()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // The file, read with pread: a file cut short or replaced while it is read gives missing
+    // pages (a damaged file), never a fault. Bytes in memory instead when fd < 0.
+    int fd = -1;
     QByteArray memory;
     const uint8_t *base = nullptr;
     qint64 size = 0;
@@ -167,30 +189,87 @@ public:
     // holds means chains that overlap.
     qint64 tdefPagesRead = 0;
 
-    // The first `length` bytes of page n: straight from the file when pages are not encoded,
-    // otherwise decoded into buf. Null when the page is not in the file.
+    // Reads up to `length` bytes at `offset`; the number read (less at the end of the file).
+    qint64 readAt(qint64 offset, uint8_t *buf, qint64 length) const
+    {
+        if (fd < 0) {
+            const qint64 n = std::clamp<qint64>(size - offset, 0, length);
+            if (n > 0)
+                std::memcpy(buf, base + offset, size_t(n));
+            return n;
+        }
+        qint64 done = 0;
+        while (done < length) {
+            const ssize_t n = ::pread(fd, buf + done, size_t(length - done), off_t(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+    void decode(uint32_t n, uint8_t *bytes, int length) const
+    {
+        if (dbKey == 0 || n == 0)
+            return;
+        uint8_t key[4];
+        writeU32(key, dbKey ^ n);
+        rc4(key, 4, bytes, length);
+    }
+    // Pages of bytes in memory that need no decoding are used where they lie.
+    bool direct(uint32_t n) const { return fd < 0 && (dbKey == 0 || n == 0); }
+
+    // The first `length` bytes of page n, decoded: where they lie or in buf. Null when the page
+    // is not in the file or cannot be read whole.
     const uint8_t *page(uint32_t n, uint8_t *buf, int length = PageSize) const
     {
         if (n >= pageCount)
             return nullptr;
-        const uint8_t *src = base + qint64(n) * PageSize;
-        if (dbKey == 0 || n == 0)
-            return src;
-        std::memcpy(buf, src, size_t(length));
-        uint8_t key[4];
-        writeU32(key, dbKey ^ n);
-        rc4(key, 4, buf, length);
+        if (direct(n))
+            return base + qint64(n) * PageSize;
+        if (readAt(qint64(n) * PageSize, buf, length) != length)
+            return nullptr;
+        decode(n, buf, length);
         return buf;
     }
     const uint8_t *cachedPage(uint32_t n, PageBuffer &b) const
     {
-        if (dbKey == 0 || n == 0)
+        if (direct(n))
             return n < pageCount ? base + qint64(n) * PageSize : nullptr;
         if (b.page == n)
             return b.bytes;
         const uint8_t *p = page(n, b.bytes);
         b.page = p ? n : UINT32_MAX;
         return p;
+    }
+    // The first `length` bytes of page pages[i] of a scan's walk, decoded. From a file the page
+    // is read together with the consecutive pages that follow it in the walk; an encoded page
+    // is decoded only as far as asked, into ctx.data.
+    const uint8_t *walkPage(const std::vector<uint32_t> &pages, size_t i, ScanContext &ctx, int length = PageSize) const
+    {
+        const uint32_t n = pages[i];
+        if (fd < 0)
+            return page(n, ctx.data.bytes, length);
+        PageRun &run = ctx.run;
+        if (n < run.first || n - run.first >= run.count) {
+            if (n >= pageCount)
+                return nullptr;
+            uint32_t count = 1;
+            while (count < RunPages && i + count < pages.size() && pages[i + count] == n + count && n + count < pageCount)
+                ++count;
+            run.bytes.resize(size_t(RunPages) * PageSize);
+            run.first = n;
+            run.count = uint32_t(readAt(qint64(n) * PageSize, run.bytes.data(), qint64(count) * PageSize) / PageSize);
+            if (run.count == 0)
+                return nullptr;
+        }
+        const uint8_t *raw = run.bytes.data() + size_t(n - run.first) * PageSize;
+        if (dbKey == 0)
+            return raw;
+        std::memcpy(ctx.data.bytes, raw, size_t(length));
+        decode(n, ctx.data.bytes, length);
+        return ctx.data.bytes;
     }
     // A row addressed by a pg_row pointer, on any data page.
     bool lookupRow(uint32_t pgRow, PageBuffer &b, RowRef *out, const uint8_t **pageOut = nullptr) const
@@ -223,24 +302,23 @@ bool JetReaderPrivate::init(const QString &password, OpenError *error, QString *
             *detail = text;
         return false;
     };
-    const auto *head = base;
+    uint8_t header[PageSize];
+    const qint64 have = readAt(0, header, std::min<qint64>(size, PageSize));
     const qint64 magicEnd = JetMagicOffset + qint64(sizeof JetMagic);
-    const bool magicOk = size >= magicEnd && head[0] == 0x00 && head[1] == 0x01 && head[2] == 0x00
-        && head[3] == 0x00 && std::memcmp(head + JetMagicOffset, JetMagic, sizeof JetMagic) == 0;
+    const bool magicOk = have >= magicEnd && header[0] == 0x00 && header[1] == 0x01 && header[2] == 0x00
+        && header[3] == 0x00 && std::memcmp(header + JetMagicOffset, JetMagic, sizeof JetMagic) == 0;
     if (!magicOk)
         return fail(OpenError::NotJet4, QStringLiteral("not a Jet database"));
-    if (size <= HeaderVersionOffset)
+    if (have <= HeaderVersionOffset)
         return fail(OpenError::Corrupt, QStringLiteral("truncated header"));
-    if (head[HeaderVersionOffset] != Jet4Version)
-        return fail(OpenError::NotJet4, head[HeaderVersionOffset] == 0
+    if (header[HeaderVersionOffset] != Jet4Version)
+        return fail(OpenError::NotJet4, header[HeaderVersionOffset] == 0
                     ? QStringLiteral("Jet 3 database (Access 97)")
-                    : QStringLiteral("unsupported Jet version %1").arg(head[HeaderVersionOffset]));
-    if (size < qint64(PageSize) * (CatalogPage + 1))
+                    : QStringLiteral("unsupported Jet version %1").arg(header[HeaderVersionOffset]));
+    if (size < qint64(PageSize) * (CatalogPage + 1) || have < PageSize)
         return fail(OpenError::Corrupt, QStringLiteral("truncated file (%1 bytes)").arg(size));
     pageCount = uint32_t(std::min<qint64>(size / PageSize, 0xFFFFFF));
 
-    uint8_t header[PageSize];
-    std::memcpy(header, base, PageSize);
     rc4(HeaderRc4Key, 4, header + HeaderEncodedStart, HeaderEncodedLength);
     dbKey = readU32(header + HeaderDbKeyOffset);
     std::memcpy(&creationDate, header + HeaderCreationDateOffset, sizeof creationDate);
@@ -728,40 +806,83 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
     auto ownPage = [&](const uint8_t *p) {
         return p && p[0] == PageData && readU32(p + DataOwnerOffset) == table.defPage;
     };
-
-    // Rows that overflow pointers lead to are read through the pointer, not where they lie.
-    std::unordered_set<uint32_t> movedRows;
-    for (uint32_t n : pages) {
-        const uint8_t *p = page(n, ctx->data.bytes, DataRowTableOffset);
-        if (!ownPage(p))
-            continue;
-        const int count = readU16(p + DataRowCountOffset);
-        const int tableEnd = DataRowTableOffset + 2 * count;
+    // Page k of the walk with at least its row table and its first `length` bytes. The usage
+    // map lists only the table's own data pages: any other page there (a wiped page, a map
+    // pointing astray, a page cut off the file) means the file is damaged, and skipping it
+    // would lose its rows without a word.
+    auto walk = [&](size_t k, int length = PageSize) -> const uint8_t * {
+        const uint8_t *p = walkPage(pages, k, *ctx, DataRowTableOffset);
+        if (!ownPage(p)) {
+            *error = pageError(pages[k], p ? "the usage map lists a page that is not a data page of the table"
+                                           : "the usage map lists a page that cannot be read");
+            return nullptr;
+        }
+        const int tableEnd = DataRowTableOffset + 2 * readU16(p + DataRowCountOffset);
         if (tableEnd > PageSize) {
-            *error = pageError(n, "row table runs past the page");
+            *error = pageError(pages[k], "row table runs past the page");
+            return nullptr;
+        }
+        return walkPage(pages, k, *ctx, std::max(length, tableEnd));
+    };
+    // The row an overflow pointer leads to: a row of the table that is not a pointer itself.
+    auto follow = [&](uint32_t n, const RowRef &pointer, RowRef *moved) {
+        const uint8_t *targetPage = nullptr;
+        if (pointer.length < 4 || !lookupRow(readU32(pointer.data), ctx->moved, moved, &targetPage)
+            || !ownPage(targetPage)) {
+            *error = pageError(n, "overflow row points outside the table");
             return false;
         }
-        p = page(n, ctx->data.bytes, tableEnd);
-        bool full = false;
-        for (int i = 0; i < count; ++i) {
+        if (moved->rawOffset & RowOverflowFlag) {
+            *error = pageError(n, "overflow row points at another overflow row");
+            return false;
+        }
+        return true;
+    };
+
+    // Rows that overflow pointers lead to are read through the pointer, not where they lie; a row
+    // that two pointers lead to would be read twice.
+    std::unordered_set<uint32_t> movedRows;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        // The row table first; the whole page only when it holds a pointer (encoded pages are
+        // decoded only as far as read).
+        const uint8_t *p = walk(k, 0);
+        if (!p)
+            return false;
+        const uint32_t n = pages[k];
+        const int count = readU16(p + DataRowCountOffset);
+        bool whole = false;
+        for (int i = 0; p && i < count; ++i) {
             const uint16_t raw = readU16(p + DataRowTableOffset + 2 * i);
             if ((raw & RowDeletedFlag) || !(raw & RowOverflowFlag))
                 continue;
-            if (!full) {
-                p = page(n, ctx->data.bytes);
-                full = true;
+            if (!whole) {
+                p = walk(k);
+                whole = true;
+                if (!p)
+                    break;
             }
-            RowRef row;
-            if (rowBounds(p, i, &row) && row.length >= 4)
-                movedRows.insert(readU32(row.data));
+            RowRef pointer, moved;
+            if (!rowBounds(p, i, &pointer)) {
+                *error = pageError(n, "overflow row is broken");
+                return false;
+            }
+            if (!follow(n, pointer, &moved))
+                return false;
+            if (!movedRows.insert(readU32(pointer.data)).second) {
+                *error = pageError(n, "two overflow rows point at one row");
+                return false;
+            }
         }
+        if (!p)
+            return false;
     }
 
     std::vector<Value> values(table.columns.size());
-    for (uint32_t n : pages) {
-        const uint8_t *p = page(n, ctx->data.bytes);
-        if (!ownPage(p))
-            continue;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        const uint8_t *p = walk(k);
+        if (!p)
+            return false;
+        const uint32_t n = pages[k];
         const int count = readU16(p + DataRowCountOffset);
         for (int i = 0; i < count; ++i) {
             RowRef row;
@@ -775,18 +896,11 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
                 continue;
             if (!movedRows.empty() && movedRows.count((n << 8) | uint32_t(i)))
                 continue;
-            int hops = 0;
-            while (row.rawOffset & RowOverflowFlag) {
-                if (row.length < 4 || ++hops > MaxOverflowHops) {
-                    *error = pageError(n, "overflow row is broken");
+            if (row.rawOffset & RowOverflowFlag) {
+                // Checked by the first walk, and again: the file may have changed in between.
+                const RowRef pointer = row;
+                if (!follow(n, pointer, &row))
                     return false;
-                }
-                const uint32_t target = readU32(row.data);
-                const uint8_t *targetPage = nullptr;
-                if (!lookupRow(target, ctx->moved, &row, &targetPage) || !ownPage(targetPage)) {
-                    *error = pageError(n, "overflow row points outside the table");
-                    return false;
-                }
             }
             if (!decodeRow(table, varColumns, row, *ctx, values, error)) {
                 *error = pageError(n, "") + QStringLiteral("row %1: ").arg(i) + *error;
@@ -812,28 +926,32 @@ std::unique_ptr<JetReader> JetReader::open(const QString &path, const QString &p
     OpenError dummy;
     if (!error)
         error = &dummy;
-    std::unique_ptr<JetReader> reader(new JetReader);
-    JetReaderPrivate *d = reader->d.get();
-    d->file.setFileName(path);
-    if (!d->file.open(QIODevice::ReadOnly)) {
+    auto fail = [&](const QString &why) {
         *error = OpenError::Missing;
         if (detail)
-            *detail = d->file.errorString();
+            *detail = why;
         return nullptr;
-    }
-    d->size = d->file.size();
-    if (d->size < qint64(PageSize)) {
-        // Too small to map usefully; the header check reports what it is.
-        d->memory = d->file.read(d->size);
-        d->base = reinterpret_cast<const uint8_t *>(d->memory.constData());
-        d->size = d->memory.size();
-    } else if (uchar *mapped = d->file.map(0, d->size)) {
-        d->base = mapped;
-    } else {
-        d->memory = d->file.readAll();
-        d->base = reinterpret_cast<const uint8_t *>(d->memory.constData());
-        d->size = d->memory.size();
-    }
+    };
+    // Only a regular file: opening a FIFO or a device for reading could block or never end.
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(native.constData(), &st) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("not a regular file"));
+    // O_NONBLOCK: should the name be swapped for a FIFO meanwhile, the open does not wait.
+    // O_NOATIME is refused for files of other users; plain read-only then.
+    int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    std::unique_ptr<JetReader> reader(new JetReader);
+    JetReaderPrivate *d = reader->d.get();
+    d->fd = fd;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(QStringLiteral("not a regular file"));
+    d->size = qint64(st.st_size);
     if (!d->init(password, error, detail))
         return nullptr;
     return reader;

@@ -1,8 +1,11 @@
 #include "workingcopy.h"
 
-#include "db/sql/sqlfunctions.h"
+#include "cachelock.h"
 #include "workingcopybuilder.h"
 #include "workingcopysource.h"
+
+#include "db/sql/sqlfunctions.h"
+#include "db/sql/sqliteutil.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -24,11 +27,8 @@ namespace lineo {
 
 namespace {
 
-struct ConnectionDeleter
-{
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+using sqlite::Connection;
+using sqlite::Statement;
 
 QString cacheBaseName(const QString &canonicalPath)
 {
@@ -138,30 +138,27 @@ bool attachParts(sqlite3 *db, const QString &path, QString *why)
             *why = QStringLiteral("part %1: %2").arg(part).arg(*why);
             return false;
         }
-        const QByteArray sql = QStringLiteral("ATTACH DATABASE ?1 AS part%1").arg(part).toUtf8();
-        const QByteArray uri = (uriPath(file) + QStringLiteral("?mode=ro&immutable=1")).toUtf8();
-        sqlite3_stmt *attach = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql.constData(), -1, &attach, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_bind_text(attach, 1, uri.constData(), int(uri.size()), SQLITE_STATIC);
-            rc = sqlite3_step(attach);
+        {
+            const QByteArray uri = (uriPath(file) + QStringLiteral("?mode=ro&immutable=1")).toUtf8();
+            const Statement attach = sqlite::prepare(db, QStringLiteral("ATTACH DATABASE ?1 AS part%1").arg(part).toUtf8(), why);
+            if (!attach)
+                return false;
+            sqlite3_bind_text(attach.get(), 1, uri.constData(), int(uri.size()), SQLITE_STATIC);
+            const int rc = sqlite3_step(attach.get());
+            if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+                *why = QStringLiteral("part %1: %2").arg(part).arg(sqlite::errorText(db));
+                return false;
+            }
         }
-        sqlite3_finalize(attach);
-        if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-            *why = QStringLiteral("part %1: %2").arg(part).arg(QString::fromUtf8(sqlite3_errmsg(db)));
-            return false;
-        }
-        sqlite3_stmt *check = nullptr;
-        const QByteArray query = QStringLiteral("SELECT (SELECT value FROM part%1.__lineo_part WHERE key = 'build'), "
-                                                "(SELECT value FROM part%1.__lineo_part WHERE key = 'part')")
-                                     .arg(part)
-                                     .toUtf8();
+        const Statement check = sqlite::prepare(db, QStringLiteral("SELECT (SELECT value FROM part%1.__lineo_part WHERE key = 'build'), "
+                                                                   "(SELECT value FROM part%1.__lineo_part WHERE key = 'part')")
+                                                        .arg(part)
+                                                        .toUtf8(), why);
         bool same = false;
-        if (sqlite3_prepare_v2(db, query.constData(), -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW) {
-            same = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == build
-                && sqlite3_column_int(check, 1) == part && sqlite3_column_type(check, 1) != SQLITE_NULL;
+        if (check && sqlite3_step(check.get()) == SQLITE_ROW) {
+            same = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check.get(), 0))) == build
+                && sqlite3_column_int(check.get(), 1) == part && sqlite3_column_type(check.get(), 1) != SQLITE_NULL;
         }
-        sqlite3_finalize(check);
         if (!same) {
             *why = QStringLiteral("part %1 belongs to another build").arg(part);
             return false;
@@ -247,6 +244,8 @@ constexpr qint64 SecondsPerDay = 86400;
 constexpr qint64 UnusedCopySeconds = 30 * SecondsPerDay;
 // A copy used this recently may be open in another process, which would have to import again.
 constexpr qint64 InUseSeconds = SecondsPerDay;
+// A copy found damaged while in use is removed only if its lock comes free by then.
+constexpr int DiscardWaitMs = 1000;
 
 // The names cacheBaseName() gives, with the copy suffix; nothing else in the folder is touched.
 bool isCopyName(const QString &name)
@@ -295,21 +294,34 @@ bool sourceIsGone(const QString &copyPath)
 }
 
 // Removes copies unused for 30 days and copies of files that no longer exist, except the one
-// in use here and any used within the last day.
+// in use here and any used within the last day; each only while nobody holds its lock.
 void pruneCache(const QString &folder, const QString &keep)
 {
     const QDir dir(folder);
     const qint64 now = qint64(::time(nullptr));
-    // Parts whose main file is gone (a build or a removal cut short), once they are not new:
-    // a build installs its parts just before its main file.
-    const QStringList partNames = dir.entryList({QStringLiteral("*.sqlite.*")}, QDir::Files | QDir::Hidden);
-    for (const QString &name : partNames) {
+    auto idleOf = [now](const QByteArray &native, struct stat *st) {
+        return ::lstat(native.constData(), st) == 0 && S_ISREG(st->st_mode) ? now - qint64(st->st_mtim.tv_sec) : -1;
+    };
+    // Parts and lock files whose main file is gone (a build or a removal cut short, a failed
+    // open), once they are not new: a build installs its parts just before its main file.
+    QStringList leftovers = dir.entryList({QStringLiteral("*.sqlite.*"), QStringLiteral("*.lock")}, QDir::Files | QDir::Hidden);
+    for (const QString &name : leftovers) {
         QString copyName;
-        if (!isPartName(name, &copyName) || QFileInfo::exists(dir.filePath(copyName)))
+        const bool lockFile = name.endsWith(QLatin1String(".lock"));
+        if (lockFile)
+            copyName = name.chopped(5) + QStringLiteral(".sqlite");
+        if ((lockFile ? !isCopyName(copyName) : !isPartName(name, &copyName)) || QFileInfo::exists(dir.filePath(copyName)))
             continue;
-        struct stat st;
         const QByteArray native = QFile::encodeName(dir.filePath(name));
-        if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && now - qint64(st.st_mtim.tv_sec) >= InUseSeconds)
+        struct stat st;
+        if (idleOf(native, &st) < InUseSeconds)
+            continue;
+        CacheLock lock(CacheLock::lockPathFor(dir.filePath(copyName)));
+        if (!lock.tryAcquire(CacheLock::Exclusive) || QFileInfo::exists(dir.filePath(copyName)))
+            continue;
+        if (lockFile)
+            lock.removeFile();
+        else
             ::unlink(native.constData());
     }
     const QStringList names = dir.entryList({QStringLiteral("*.sqlite")}, QDir::Files | QDir::Hidden);
@@ -319,18 +331,21 @@ void pruneCache(const QString &folder, const QString &keep)
             continue;
         const QByteArray native = QFile::encodeName(path);
         struct stat st;
-        if (::lstat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        const qint64 idle = now - qint64(st.st_mtim.tv_sec);
+        const qint64 idle = idleOf(native, &st);
         if (idle < InUseSeconds)
             continue;
         if (idle < UnusedCopySeconds && !sourceIsGone(path))
             continue;
+        CacheLock lock(CacheLock::lockPathFor(path));
+        if (!lock.tryAcquire(CacheLock::Exclusive))
+            continue;
         // Not if another process put a new copy there or used this one meanwhile.
         struct stat again;
         if (::lstat(native.constData(), &again) == 0 && again.st_ino == st.st_ino
-            && again.st_mtim.tv_sec == st.st_mtim.tv_sec && again.st_mtim.tv_nsec == st.st_mtim.tv_nsec)
+            && again.st_mtim.tv_sec == st.st_mtim.tv_sec && again.st_mtim.tv_nsec == st.st_mtim.tv_nsec) {
             removeCopy(path);
+            lock.removeFile();
+        }
     }
 }
 
@@ -374,8 +389,15 @@ QString WorkingCopy::cacheFileFor(const QString &mdbPath)
 
 void WorkingCopy::discardCache()
 {
+    if (m_cacheFile.isEmpty() || m_cacheInode == 0)
+        return;
+    // Not while another process builds or checks a copy; an open that finds it damaged later
+    // rebuilds it then.
+    CacheLock lock(CacheLock::lockPathFor(m_cacheFile));
+    if (!lock.acquire(CacheLock::Exclusive, DiscardWaitMs))
+        return;
     // Only the file this copy came from: a newer copy put there by another process stays.
-    if (!m_cacheFile.isEmpty() && m_cacheInode != 0 && inodeOf(m_cacheFile) == m_cacheInode)
+    if (inodeOf(m_cacheFile) == m_cacheInode)
         removeCopy(m_cacheFile);
 }
 
@@ -410,38 +432,71 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
     const QString folder = cacheFolder();
     const QString base = cacheBaseName(source.canonicalPath());
     const QString cacheFile = QDir(folder).filePath(base + QStringLiteral(".sqlite"));
+    const bool folderReady = ensurePrivateFolder(folder);
+    CacheLock lock(CacheLock::lockPathFor(cacheFile));
 
-    if (QFileInfo::exists(cacheFile)) {
-        SqlCatalog catalog;
-        if (Connection db = openCache(cacheFile, source, &catalog, &why)) {
-            copy->m_db = db.release();
-            copy->m_catalog = std::move(catalog);
-            copy->m_cacheFile = cacheFile;
-            copy->m_cacheInode = inodeOf(cacheFile);
-            copy->m_fromCache = true;
-            markUsed(cacheFile);
-            pruneCache(folder, cacheFile);
-            *error = jet::OpenError::None;
-            return copy;
+    auto opened = [&] {
+        lock.release();
+        for (const SqlTable &t : copy->m_catalog.tables) {
+            const jet::TableDef *def = reader->table(t.name);
+            if (def && qint64(def->rowCount) != t.rowCount)
+                copy->m_rowCountMismatches.push_back({t.name, qint64(def->rowCount), t.rowCount});
         }
-        // Stale or damaged: never trusted, always rebuilt.
+        if (folderReady)
+            pruneCache(folder, cacheFile);
+        *error = jet::OpenError::None;
+        return copy;
+    };
+    auto openCached = [&] {
+        SqlCatalog catalog;
+        Connection db = QFileInfo::exists(cacheFile) ? openCache(cacheFile, source, &catalog, &why) : Connection();
+        if (!db)
+            return false;
+        copy->m_db = db.release();
+        copy->m_catalog = std::move(catalog);
+        copy->m_cacheFile = cacheFile;
+        copy->m_cacheInode = inodeOf(cacheFile);
+        copy->m_fromCache = true;
+        markUsed(cacheFile);
+        return true;
+    };
+    auto failed = [&](jet::OpenError e, const QString &text) {
+        // A lock file beside no copy is left by no open that failed.
+        if (lock.tryAcquire(CacheLock::Exclusive) && !QFileInfo::exists(cacheFile))
+            lock.removeFile();
+        return fail(e, text);
+    };
+
+    // The cached copy is checked under a shared lock, so that no build installs its files in
+    // the middle; one that is stale, damaged or missing is rebuilt under the exclusive lock by
+    // one process, and whoever waited for that lock finds the new copy. Without the lock (a
+    // build elsewhere takes too long, the folder is not ours to write) this open builds a copy
+    // of its own and leaves the cache alone.
+    bool owner = false;
+    if (folderReady && lock.acquire(CacheLock::Shared, CacheLock::BuildWaitMs)) {
+        if (openCached())
+            return opened();
+        owner = lock.acquire(CacheLock::Exclusive, CacheLock::BuildWaitMs);
+        if (owner && openCached())
+            return opened();
+    } else if (folderReady && !QFileInfo(folder).isWritable() && openCached()) {
+        return opened();
+    }
+    if (owner) {
         removeCopy(cacheFile);
+        removeStaleBuilds(folder, base);
     }
 
     // Import. The file is read twice around the import so that a copy of a file that changed
     // meanwhile is not kept.
     WorkingCopyBuilder::Meta meta = source.fields();
     meta.emplace_back(QStringLiteral("jet.creation_date"), QString::number(reader->creationDate(), 'g', 17));
-    const bool cacheWritable = ensurePrivateFolder(folder);
-    if (cacheWritable)
-        removeStaleBuilds(folder, base);
-
     QString lastError;
     for (int target = 0; target < 3; ++target) {
         // 0: the cache folder; 1: a temporary file for this process only; 2: memory.
         QString buildPath;
         if (target == 0) {
-            if (!cacheWritable)
+            if (!owner)
                 continue;
             buildPath = createBuildFile(folder, base);
         } else if (target == 1) {
@@ -465,30 +520,27 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
             if (!buildPath.isEmpty())
                 removeCopy(buildPath);
             if (sourceFault)
-                return fail(jet::OpenError::Corrupt, lastError);
+                return failed(jet::OpenError::Corrupt, lastError);
             continue;
         }
         WorkingCopySource after;
         if (!after.probe(source.canonicalPath(), &why) || !(after == source)) {
             if (!buildPath.isEmpty())
                 removeCopy(buildPath);
-            return fail(jet::OpenError::Corrupt, QStringLiteral("the file changed while it was read"));
+            return failed(jet::OpenError::Corrupt, QStringLiteral("the file changed while it was read"));
         }
 
         if (target == 2) {
             if (!prepareForQueries(memory.get(), &lastError))
-                return fail(jet::OpenError::Corrupt, lastError);
+                return failed(jet::OpenError::Corrupt, lastError);
             copy->m_db = memory.release();
             copy->m_catalog = std::move(catalog);
-            if (cacheWritable)
-                pruneCache(folder, cacheFile);
-            *error = jet::OpenError::None;
-            return copy;
+            return opened();
         }
         QString installed = buildPath;
         if (target == 0) {
-            // The parts first, the main file last: until it is in place, whatever main file
-            // is there names another build and is not taken together with the new parts.
+            // The parts first, the main file last, all under the exclusive lock: nobody checks
+            // the copy until the whole set is in place.
             auto move = [](const QString &from, const QString &to) {
                 return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
             };
@@ -527,12 +579,9 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
             copy->m_cacheFile = cacheFile;
             copy->m_cacheInode = inodeOf(cacheFile);
         }
-        if (cacheWritable)
-            pruneCache(folder, cacheFile);
-        *error = jet::OpenError::None;
-        return copy;
+        return opened();
     }
-    return fail(jet::OpenError::Corrupt, lastError.isEmpty() ? QStringLiteral("the working copy could not be built") : lastError);
+    return failed(jet::OpenError::Corrupt, lastError.isEmpty() ? QStringLiteral("the working copy could not be built") : lastError);
 }
 
 } // namespace lineo

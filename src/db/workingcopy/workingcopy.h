@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -20,9 +21,11 @@ public:
     WorkingCopy &operator=(const WorkingCopy &) = delete;
 
     // Opens the working copy of mdbPath, building or rebuilding the cache when the file
-    // changed or the cache is damaged. Returns null with *error set on failure. A successful
-    // open marks its cache file as used now and removes other copies that are unused for 30
-    // days or whose Jet file is gone (never one used within the last day).
+    // changed or the cache is damaged. Returns null with *error set on failure. The cached copy
+    // is checked under a shared lock and built, installed or removed under an exclusive one
+    // (cachelock.h): processes opening the same file at once wait for one build and use its
+    // copy. A successful open marks its cache file as used now and removes other copies that
+    // are unused for 30 days or whose Jet file is gone (never one used within the last day).
     static std::shared_ptr<WorkingCopy> open(const QString &mdbPath, const QString &password,
                                              jet::OpenError *error, QString *detail = nullptr);
 
@@ -46,6 +49,16 @@ public:
     // while in use. The open connection keeps working on what it has.
     void discardCache();
 
+    // A user table whose definition declares another number of rows than the file holds
+    // (Access can leave the count stale after a crash); the copy holds the rows read.
+    struct RowCountMismatch
+    {
+        QString table;
+        qint64 declared = 0;
+        qint64 read = 0;
+    };
+    const std::vector<RowCountMismatch> &rowCountMismatches() const { return m_rowCountMismatches; }
+
 private:
     WorkingCopy() = default;
     sqlite3 *m_db = nullptr;
@@ -54,6 +67,7 @@ private:
     QString m_cacheFile;
     quint64 m_cacheInode = 0;
     bool m_fromCache = false;
+    std::vector<RowCountMismatch> m_rowCountMismatches;
     friend class WorkingCopyBuilder;
 };
 

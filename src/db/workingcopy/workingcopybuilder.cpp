@@ -1,6 +1,11 @@
 #include "workingcopybuilder.h"
 
+#include "importbatches.h"
+#include "importplan.h"
+#include "importthreads.h"
+
 #include "db/sql/sqlfunctions.h"
+#include "db/sql/sqliteutil.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -9,17 +14,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <fcntl.h>
-#include <unistd.h>
-#include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <memory>
 #include <mutex>
-#include <optional>
-#include <string>
-#include <thread>
+#include <unistd.h>
 
 namespace lineo {
 
@@ -27,58 +24,59 @@ using jet::ColumnDef;
 using jet::ColumnType;
 using jet::TableDef;
 using jet::Value;
+using sqlite::Connection;
+using sqlite::Statement;
+using sqlite::exec;
+using sqlite::quoted;
 
-namespace {
+// ---- table layout ----------------------------------------------------------------------------
 
-// ---- small SQLite helpers --------------------------------------------------------------------
+namespace import {
 
-QString quoted(const QString &identifier)
+bool isIntegerType(ColumnType t)
 {
-    QString out = identifier;
-    out.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + out + u'"';
+    return t == ColumnType::Byte || t == ColumnType::Short || t == ColumnType::Long;
 }
 
-QString sqliteError(sqlite3 *db, const QString &what)
+QString TablePlan::createTable() const
 {
-    return what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-bool exec(sqlite3 *db, const QString &sql, QString *error)
-{
-    char *message = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK)
-        return true;
-    *error = QStringLiteral("%1: %2").arg(sql.left(120), QString::fromUtf8(message ? message : "error"));
-    sqlite3_free(message);
-    return false;
-}
-
-struct StatementDeleter
-{
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(sqlite3 *db, const QString &sql, QString *error)
-{
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v3(db, sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-        *error = sqliteError(db, sql.left(120));
-        sqlite3_finalize(stmt);
-        return {};
+    QString sql = QStringLiteral("CREATE TABLE ") + quoted(def->name) + QStringLiteral(" (");
+    for (size_t i = 0; i < def->columns.size(); ++i) {
+        const ColumnDef &c = def->columns[i];
+        if (i)
+            sql += QStringLiteral(", ");
+        sql += quoted(c.name) + u' ' + WorkingCopyBuilder::declaredType(c.type);
     }
-    return Statement(stmt);
+    return sql + u')';
 }
 
-struct ConnectionDeleter
+std::vector<QString> TablePlan::createIndexes() const
 {
-    void operator()(sqlite3 *db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionDeleter>;
+    std::vector<QString> out;
+    for (size_t i = 0; i < def->columns.size(); ++i) {
+        const ColumnDef &c = def->columns[i];
+        const QString suffix = QStringLiteral("%1_%2").arg(ordinal).arg(i);
+        // Code indexes are whole: max(Name_ID) and count(Name_ID) read them instead of the
+        // table, which a partial index does not allow.
+        if (WorkingCopyBuilder::isCodeColumn(def->name, c))
+            out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
+                              .arg(suffix, quoted(def->name), quoted(c.name)));
+        // Fold indexes are partial, only rows with a value are sorted: many persons have
+        // no patronymic or nickname. SQLite derives "jet_fold(c) IS NOT NULL"
+        // from any comparison of jet_fold(c), so the prefix form the dialect emits and a
+        // hand-written range both find the index.
+        if (WorkingCopyBuilder::isFoldColumn(def->name, c))
+            out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3)) "
+                                         "WHERE jet_fold(%3) IS NOT NULL")
+                              .arg(suffix, quoted(def->name), quoted(c.name)));
+    }
+    return out;
+}
 
-// Settings of a connection that writes a copy nobody reads before it is complete: a crash
-// leaves a temporary file that is thrown away, so there is nothing to journal or sync.
+// ---- connections that write a copy -------------------------------------------------------------
+
+// Nobody reads a copy before it is complete, and a crash leaves a build file that is thrown
+// away: there is nothing to journal or sync.
 bool prepareForBuild(sqlite3 *db, QString *error)
 {
     if (!registerJetFunctions(db, error))
@@ -106,7 +104,7 @@ Connection openForWriting(const QString &path, QString *error)
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     Connection connection(db);
     if (rc != SQLITE_OK) {
-        *error = db ? sqliteError(db, path) : QStringLiteral("%1: cannot open").arg(path);
+        *error = db ? path + QStringLiteral(": ") + sqlite::errorText(db) : QStringLiteral("%1: cannot open").arg(path);
         return {};
     }
     if (!prepareForBuild(db, error))
@@ -114,346 +112,16 @@ Connection openForWriting(const QString &path, QString *error)
     return connection;
 }
 
-// ---- table layout ----------------------------------------------------------------------------
-
-bool isIntegerType(ColumnType t)
+// Like the main file: the copy holds the data of a file that may be protected by a password.
+Connection createPrivateFile(const QString &path, QString *error)
 {
-    return t == ColumnType::Byte || t == ColumnType::Short || t == ColumnType::Long;
-}
-
-bool isTextType(ColumnType t)
-{
-    return t == ColumnType::Text || t == ColumnType::Memo;
-}
-
-struct TablePlan
-{
-    int ordinal = 0;
-    const TableDef *def = nullptr;
-    qint64 weight = 0;
-    qint64 rows = 0;            // rows copied
-    bool scanFailed = false;    // the Jet file, not the copy, was at fault
-    std::vector<SqlColumn> columns;
-
-    QString createTable() const
-    {
-        QString sql = QStringLiteral("CREATE TABLE ") + quoted(def->name) + QStringLiteral(" (");
-        for (size_t i = 0; i < def->columns.size(); ++i) {
-            const ColumnDef &c = def->columns[i];
-            if (i)
-                sql += QStringLiteral(", ");
-            sql += quoted(c.name) + u' ' + WorkingCopyBuilder::declaredType(c.type);
-        }
-        return sql + u')';
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *error = QStringLiteral("%1: cannot create").arg(path);
+        return {};
     }
-
-    std::vector<QString> createIndexes() const
-    {
-        std::vector<QString> out;
-        for (size_t i = 0; i < def->columns.size(); ++i) {
-            const ColumnDef &c = def->columns[i];
-            const QString suffix = QStringLiteral("%1_%2").arg(ordinal).arg(i);
-            // Code indexes are whole: max(Name_ID) and count(Name_ID) read them instead of the
-            // table, which a partial index does not allow.
-            if (WorkingCopyBuilder::isCodeColumn(def->name, c))
-                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
-                                  .arg(suffix, quoted(def->name), quoted(c.name)));
-            // Fold indexes are partial, only rows with a value are sorted: many persons have
-            // no patronymic or nickname. SQLite derives "jet_fold(c) IS NOT NULL"
-            // from any comparison of jet_fold(c), so the prefix form the dialect emits and a
-            // hand-written range both find the index.
-            if (WorkingCopyBuilder::isFoldColumn(def->name, c))
-                out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3)) "
-                                             "WHERE jet_fold(%3) IS NOT NULL")
-                                  .arg(suffix, quoted(def->name), quoted(c.name)));
-        }
-        return out;
-    }
-};
-
-// ---- rows: decoded on one thread, inserted on another ----------------------------------------
-
-struct Cell
-{
-    int type = SQLITE_NULL;
-    qint64 integer = 0;
-    double real = 0;
-    qsizetype offset = 0;
-    qsizetype length = 0;
-};
-
-struct Batch
-{
-    std::vector<Cell> cells;
-    std::string bytes;
-    int rows = 0;
-};
-
-constexpr int BatchRows = 2048;
-constexpr qint64 MinRowsToSlice = 100000;
-constexpr size_t QueueDepth = 8;
-
-class BatchQueue
-{
-public:
-    void push(std::unique_ptr<Batch> batch)
-    {
-        std::unique_lock lock(m_mutex);
-        m_notFull.wait(lock, [&] { return m_items.size() < QueueDepth || m_cancelled; });
-        if (m_cancelled)
-            return;
-        m_items.push_back(std::move(batch));
-        m_notEmpty.notify_one();
-    }
-    void finish(const QString &error)
-    {
-        std::lock_guard lock(m_mutex);
-        m_done = true;
-        m_error = error;
-        m_notEmpty.notify_one();
-    }
-    void cancel()
-    {
-        std::lock_guard lock(m_mutex);
-        m_cancelled = true;
-        m_items.clear();
-        m_notFull.notify_all();
-    }
-    bool cancelled() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_cancelled;
-    }
-    // Null when the producer is done (then *error holds its failure, if any).
-    std::unique_ptr<Batch> pop(QString *error)
-    {
-        std::unique_lock lock(m_mutex);
-        m_notEmpty.wait(lock, [&] { return !m_items.empty() || m_done; });
-        if (m_items.empty()) {
-            *error = m_error;
-            return {};
-        }
-        auto batch = std::move(m_items.front());
-        m_items.pop_front();
-        m_notFull.notify_one();
-        return batch;
-    }
-    std::unique_ptr<Batch> recycle()
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_spare.empty())
-            return std::make_unique<Batch>();
-        auto b = std::move(m_spare.back());
-        m_spare.pop_back();
-        return b;
-    }
-    void giveBack(std::unique_ptr<Batch> b)
-    {
-        b->cells.clear();
-        b->bytes.clear();
-        b->rows = 0;
-        std::lock_guard lock(m_mutex);
-        m_spare.push_back(std::move(b));
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_notEmpty, m_notFull;
-    std::deque<std::unique_ptr<Batch>> m_items;
-    std::vector<std::unique_ptr<Batch>> m_spare;
-    bool m_done = false;
-    bool m_cancelled = false;
-    QString m_error;
-};
-
-void appendText(Batch &b, Cell &cell, const QString &text)
-{
-    cell.type = SQLITE_TEXT;
-    cell.offset = qsizetype(b.bytes.size());
-    // UTF-8 is at most three bytes per UTF-16 unit.
-    b.bytes.resize(b.bytes.size() + size_t(text.size()) * 3);
-    char *out = b.bytes.data() + cell.offset;
-    char *end = out;
-    for (const QChar *p = text.constData(), *e = p + text.size(); p < e; ++p) {
-        const char16_t c = p->unicode();
-        if (c < 0x80) {
-            *end++ = char(c);
-        } else if (c < 0x800) {
-            *end++ = char(0xC0 | (c >> 6));
-            *end++ = char(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c < 0xDC00 && p + 1 < e && p[1].unicode() >= 0xDC00 && p[1].unicode() < 0xE000) {
-            const char32_t cp = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(p[1].unicode()) - 0xDC00);
-            ++p;
-            *end++ = char(0xF0 | (cp >> 18));
-            *end++ = char(0x80 | ((cp >> 12) & 0x3F));
-            *end++ = char(0x80 | ((cp >> 6) & 0x3F));
-            *end++ = char(0x80 | (cp & 0x3F));
-        } else {
-            // A lone surrogate cannot be written as UTF-8: the replacement character.
-            const char32_t cp = (c >= 0xD800 && c < 0xE000) ? 0xFFFD : c;
-            *end++ = char(0xE0 | (cp >> 12));
-            *end++ = char(0x80 | ((cp >> 6) & 0x3F));
-            *end++ = char(0x80 | (cp & 0x3F));
-        }
-    }
-    cell.length = end - out;
-    b.bytes.resize(size_t(cell.offset + cell.length));
-}
-
-void appendBytes(Batch &b, Cell &cell, const QByteArray &bytes)
-{
-    cell.type = SQLITE_BLOB;
-    cell.offset = qsizetype(b.bytes.size());
-    cell.length = bytes.size();
-    b.bytes.append(bytes.constData(), size_t(bytes.size()));
-}
-
-// The stored form of a Jet value (see the table of declared types).
-void toCell(Batch &b, ColumnType type, const Value &v)
-{
-    Cell &cell = b.cells.emplace_back();
-    if (type == ColumnType::Bool) {
-        cell.type = SQLITE_INTEGER;
-        cell.integer = (v.kind == Value::Kind::Bool ? v.boolean : (v.kind == Value::Kind::Int && v.integer != 0)) ? -1 : 0;
-        return;
-    }
-    switch (v.kind) {
-    case Value::Kind::Null:
-        return;
-    case Value::Kind::Bool:
-        cell.type = SQLITE_INTEGER;
-        cell.integer = v.boolean ? -1 : 0;
-        return;
-    case Value::Kind::Int:
-        if (isIntegerType(type)) {
-            cell.type = SQLITE_INTEGER;
-            cell.integer = v.integer;
-        } else {
-            cell.type = SQLITE_FLOAT;
-            cell.real = double(v.integer);
-        }
-        return;
-    case Value::Kind::Double:
-    case Value::Kind::Date:
-        if (isIntegerType(type)) {
-            cell.type = SQLITE_INTEGER;
-            cell.integer = qint64(v.real);
-        } else {
-            cell.type = SQLITE_FLOAT;
-            cell.real = v.real;
-        }
-        return;
-    case Value::Kind::Text:
-        appendText(b, cell, v.text);
-        return;
-    case Value::Kind::Bytes:
-        appendBytes(b, cell, v.bytes);
-        return;
-    }
-}
-
-bool bindCell(sqlite3_stmt *stmt, int index, const Cell &cell, const std::string &bytes)
-{
-    switch (cell.type) {
-    case SQLITE_INTEGER:
-        return sqlite3_bind_int64(stmt, index, cell.integer) == SQLITE_OK;
-    case SQLITE_FLOAT:
-        return sqlite3_bind_double(stmt, index, cell.real) == SQLITE_OK;
-    case SQLITE_TEXT:
-        // A non-null pointer even for "", which must stay an empty text and not become NULL.
-        return sqlite3_bind_text64(stmt, index, bytes.data() + cell.offset, sqlite3_uint64(cell.length),
-                                   SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
-    case SQLITE_BLOB:
-        if (cell.length == 0)
-            return sqlite3_bind_zeroblob(stmt, index, 0) == SQLITE_OK;
-        return sqlite3_bind_blob64(stmt, index, bytes.data() + cell.offset, sqlite3_uint64(cell.length),
-                                   SQLITE_STATIC) == SQLITE_OK;
-    default:
-        return sqlite3_bind_null(stmt, index) == SQLITE_OK;
-    }
-}
-
-// Copies the rows of one table, in the order the reader returns them, into an existing table:
-// all of them, or those numbered from `from` up to (not including) `to` (-1: to the end).
-bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error,
-              qint64 from = 0, qint64 to = -1, qint64 *copied = nullptr, bool *scanFault = nullptr)
-{
-    const TableDef &def = *plan.def;
-    const int columns = int(def.columns.size());
-    QString sql = QStringLiteral("INSERT INTO ") + quoted(def.name) + QStringLiteral(" VALUES (");
-    for (int i = 0; i < columns; ++i)
-        sql += i ? QStringLiteral(",?") : QStringLiteral("?");
-    sql += u')';
-    Statement insert = prepare(db, sql, error);
-    if (!insert)
-        return false;
-
-    std::vector<ColumnType> types;
-    for (const ColumnDef &c : def.columns)
-        types.push_back(c.type);
-
-    BatchQueue queue;
-    std::thread producer([&] {
-        QString scanError;
-        std::unique_ptr<Batch> batch = queue.recycle();
-        qint64 index = -1;
-        const bool ok = reader.scan(def, [&](const std::vector<Value> &row) {
-            ++index;
-            if (index < from)
-                return true;
-            if (to >= 0 && index >= to)
-                return false;
-            for (int i = 0; i < columns; ++i)
-                toCell(*batch, types[size_t(i)], i < int(row.size()) ? row[size_t(i)] : Value());
-            if (++batch->rows == BatchRows) {
-                queue.push(std::move(batch));
-                if (queue.cancelled())
-                    return false;
-                batch = queue.recycle();
-            }
-            return true;
-        }, &scanError);
-        if (ok && batch->rows > 0)
-            queue.push(std::move(batch));
-        if (!ok && !queue.cancelled())
-            *(scanFault ? scanFault : &plan.scanFailed) = true;
-        queue.finish(ok ? QString() : QStringLiteral("%1: %2").arg(def.name, scanError));
-    });
-
-    qint64 rows = 0;
-    QString failure;
-    while (auto batch = queue.pop(&failure)) {
-        const Cell *cell = batch->cells.data();
-        for (int r = 0; r < batch->rows && failure.isEmpty(); ++r) {
-            for (int i = 0; i < columns; ++i, ++cell) {
-                if (!bindCell(insert.get(), i + 1, *cell, batch->bytes)) {
-                    failure = sqliteError(db, def.name);
-                    break;
-                }
-            }
-            if (failure.isEmpty() && sqlite3_step(insert.get()) != SQLITE_DONE)
-                failure = sqliteError(db, def.name);
-            sqlite3_reset(insert.get());
-            ++rows;
-        }
-        queue.giveBack(std::move(batch));
-        if (!failure.isEmpty()) {
-            queue.cancel();
-            break;
-        }
-    }
-    producer.join();
-    if (failure.isEmpty())
-        queue.pop(&failure); // the producer's own failure, if any
-    if (!failure.isEmpty()) {
-        *error = failure;
-        return false;
-    }
-    if (copied)
-        *copied = rows;
-    else
-        plan.rows = rows;
-    return true;
+    ::close(fd);
+    return openForWriting(path, error);
 }
 
 bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error)
@@ -462,6 +130,35 @@ bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error)
         if (!exec(db, sql, error))
             return false;
     return true;
+}
+
+// Statistics for the query planner, so that a prefix search on a surname is not planned
+// through a code index that narrows little. A sampled ANALYZE is enough for that and costs little.
+bool analyze(sqlite3 *db, QString *error)
+{
+    return exec(db, QStringLiteral("PRAGMA analysis_limit=2000; ANALYZE"), error);
+}
+
+} // namespace import
+
+namespace {
+
+using import::TablePlan;
+using import::isIntegerType;
+
+bool isTextType(ColumnType t)
+{
+    return t == ColumnType::Text || t == ColumnType::Memo;
+}
+
+QString sqliteError(sqlite3 *db, const QString &what)
+{
+    return what + QStringLiteral(": ") + sqlite::errorText(db);
+}
+
+Statement prepare(sqlite3 *db, const QString &sql, QString *error)
+{
+    return sqlite::prepare(db, sql.toUtf8(), error, SQLITE_PREPARE_PERSISTENT);
 }
 
 // ---- bookkeeping -----------------------------------------------------------------------------
@@ -521,110 +218,6 @@ bool writeBookkeeping(sqlite3 *db, const std::vector<TablePlan> &plans,
         }
     }
     return true;
-}
-
-// Statistics for the query planner, so that a prefix search on a surname is not planned
-// through a code index that narrows little. A sampled ANALYZE is enough for that and costs little.
-bool analyze(sqlite3 *db, QString *error)
-{
-    return exec(db, QStringLiteral("PRAGMA analysis_limit=2000; ANALYZE"), error);
-}
-
-// ---- side files: big tables imported on other threads ----------------------------------------
-
-struct SideJob
-{
-    QString path;
-    int part = 0;
-    QString buildId;
-    std::vector<TablePlan *> tables;
-    qint64 weight = 0;
-    QString error;
-    bool ok = false;
-};
-
-// An empty database file readable by the user only, like the main file, opened for the build.
-Connection createPrivateFile(const QString &path, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = QStringLiteral("%1: cannot create").arg(path);
-        return {};
-    }
-    ::close(fd);
-    return openForWriting(path, error);
-}
-
-// A side file stays a file of its own, attached to the main file on every open: it names the
-// build it belongs to, so that a set of files from different builds is never taken for a copy.
-void runSideJob(const jet::JetReader &reader, SideJob &job)
-{
-    Connection db = createPrivateFile(job.path, &job.error);
-    if (!db)
-        return;
-    if (!exec(db.get(), QStringLiteral("BEGIN"), &job.error))
-        return;
-    for (TablePlan *plan : job.tables) {
-        if (!exec(db.get(), plan->createTable(), &job.error) || !copyRows(db.get(), reader, *plan, &job.error))
-            return;
-    }
-    if (!prepareForIndexes(db.get(), &job.error))
-        return;
-    for (TablePlan *plan : job.tables)
-        if (!createIndexes(db.get(), *plan, &job.error))
-            return;
-    if (!exec(db.get(), QStringLiteral("CREATE TABLE __lineo_part (key TEXT PRIMARY KEY, value TEXT) WITHOUT ROWID; "
-                                       "INSERT INTO __lineo_part VALUES ('build', '%1'), ('part', '%2')")
-                            .arg(job.buildId).arg(job.part), &job.error))
-        return;
-    job.ok = analyze(db.get(), &job.error) && exec(db.get(), QStringLiteral("COMMIT"), &job.error);
-    if (job.ok) {
-        Connection closing = std::move(db);
-        sqlite3 *raw = closing.release();
-        if (sqlite3_close(raw) != SQLITE_OK) {
-            job.error = sqliteError(raw, job.path);
-            sqlite3_close_v2(raw);
-            job.ok = false;
-        }
-    }
-}
-
-// One part of the rows of the heaviest table, inserted on its own thread into its own file:
-// inserting is the slow part of the import, and the parts are joined in order afterwards.
-struct SliceJob
-{
-    QString path;
-    TablePlan *plan = nullptr;
-    qint64 from = 0;
-    qint64 to = -1;
-    qint64 rows = 0;
-    QString error;
-    bool ok = false;
-    bool scanFault = false;
-};
-
-void runSliceJob(const jet::JetReader &reader, SliceJob &job)
-{
-    Connection db = createPrivateFile(job.path, &job.error);
-    if (!db)
-        return;
-    job.ok = exec(db.get(), QStringLiteral("BEGIN"), &job.error) && exec(db.get(), job.plan->createTable(), &job.error)
-        && copyRows(db.get(), reader, *job.plan, &job.error, job.from, job.to, &job.rows, &job.scanFault)
-        && exec(db.get(), QStringLiteral("COMMIT"), &job.error);
-}
-
-// Appends the rows of a finished slice to the table in the main file. The table has no index
-// yet, so SQLite copies the records as they are and numbers them on from the last row.
-bool appendSlice(sqlite3 *db, const SliceJob &job, QString *error)
-{
-    const QString attach = QStringLiteral("ATTACH DATABASE '%1' AS slice")
-                               .arg(QString(job.path).replace(u'\'', QStringLiteral("''")));
-    if (!exec(db, attach, error))
-        return false;
-    const bool ok = exec(db, QStringLiteral("INSERT INTO main.%1 SELECT * FROM slice.%1").arg(quoted(job.plan->def->name)), error);
-    QString ignored;
-    exec(db, QStringLiteral("DETACH DATABASE slice"), ok ? error : &ignored);
-    return ok;
 }
 
 } // namespace
@@ -757,118 +350,36 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     Connection owned;
     sqlite3 *db = memoryDb;
     if (!path.isEmpty()) {
-        owned = openForWriting(path, error);
+        owned = import::openForWriting(path, error);
         if (!owned)
             return false;
         db = owned.get();
-    } else if (!prepareForBuild(db, error)) {
+    } else if (!import::prepareForBuild(db, error)) {
         return false;
     }
 
-    // The heaviest table is imported here, the others on side threads into side files that
-    // stay files of their own (parts of the copy, attached on open): nothing is copied twice.
-    std::vector<TablePlan *> order;
-    for (TablePlan &p : plans)
-        order.push_back(&p);
-    std::stable_sort(order.begin(), order.end(), [](const TablePlan *a, const TablePlan *b) { return a->weight > b->weight; });
-    std::vector<TablePlan *> local;
-    std::vector<SideJob> sides;
     const QString buildId = QString::number(QRandomGenerator::global()->generate64(), 16);
-    if (!path.isEmpty() && order.size() > 1) {
-        const int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2 - 1, 1, MaxParts);
-        sides.resize(size_t(std::min<qsizetype>(threads, qsizetype(order.size()) - 1)));
-        for (size_t i = 0; i < sides.size(); ++i) {
-            sides[i].part = int(i) + 1;
-            sides[i].path = partPath(path, sides[i].part);
-            sides[i].buildId = buildId;
-        }
-        local.push_back(order.front());
-        for (size_t i = 1; i < order.size(); ++i) {
-            auto lightest = std::min_element(sides.begin(), sides.end(), [](const SideJob &a, const SideJob &b) { return a.weight < b.weight; });
-            lightest->tables.push_back(order[i]);
-            lightest->weight += order[i]->weight;
-        }
-    } else {
-        local = order;
-    }
-
-    // A heavy table's rows are inserted in slices on several threads.
-    std::vector<SliceJob> slices;
-    if (!sides.empty() && local.size() == 1 && local.front()->def->rowCount >= MinRowsToSlice) {
-        const int count = std::clamp(int(std::thread::hardware_concurrency()) / 3, 2, 4);
-        const qint64 total = local.front()->def->rowCount;
-        for (int i = 0; i < count; ++i) {
-            SliceJob job;
-            job.path = path + QStringLiteral(".slice%1").arg(i);
-            job.plan = local.front();
-            job.from = total * i / count;
-            job.to = i + 1 == count ? -1 : total * (i + 1) / count; // the catalog's count may be stale
-            slices.push_back(std::move(job));
-        }
-    }
-
-    // Slices report when they are done, so that the main connection takes each in as soon as
-    // it and those before it are ready.
-    std::mutex doneMutex;
-    std::condition_variable doneChanged;
-    std::vector<bool> done(slices.size(), false);
-    std::vector<std::thread> workers;
-    for (size_t i = 0; i < slices.size(); ++i)
-        workers.emplace_back([&, i] {
-            runSliceJob(reader, slices[i]);
-            std::lock_guard lock(doneMutex);
-            done[i] = true;
-            doneChanged.notify_all();
-        });
-    for (size_t i = 0; i < sides.size(); ++i)
-        workers.emplace_back([&, i] { runSideJob(reader, sides[i]); });
+    import::ImportThreads threads(reader, plans, path, buildId);
+    threads.start();
     bool ok = true;
-
-    if (!slices.empty()) {
-        TablePlan &plan = *local.front();
-        ok = exec(db, plan.createTable(), error);
-        plan.rows = 0;
-        for (size_t next = 0; ok && next < slices.size(); ++next) {
-            {
-                std::unique_lock lock(doneMutex);
-                doneChanged.wait(lock, [&] { return bool(done[next]); });
-            }
-            SliceJob &job = slices[next];
-            plan.scanFailed = plan.scanFailed || job.scanFault;
-            if (!job.ok) {
-                *error = job.error;
-                ok = false;
-            }
-            ok = ok && appendSlice(db, job, error);
-            plan.rows += job.rows;
-            QFile::remove(job.path);
-        }
-        ok = ok && exec(db, QStringLiteral("BEGIN"), error);
+    if (threads.sliced()) {
+        ok = threads.takeSlices(db, error) && exec(db, QStringLiteral("BEGIN"), error);
     } else {
         ok = exec(db, QStringLiteral("BEGIN"), error);
-        for (TablePlan *plan : local)
-            ok = ok && exec(db, plan->createTable(), error) && copyRows(db, reader, *plan, error);
+        for (TablePlan *plan : threads.mainTables())
+            ok = ok && exec(db, plan->createTable(), error) && import::copyRows(db, reader, *plan, error);
     }
-    ok = ok && prepareForIndexes(db, error);
-    for (TablePlan *plan : local)
-        ok = ok && createIndexes(db, *plan, error);
+    ok = ok && import::prepareForIndexes(db, error);
+    for (TablePlan *plan : threads.mainTables())
+        ok = ok && import::createIndexes(db, *plan, error);
     // The side threads have long finished on a big file; their row counts go into the catalog.
-    for (std::thread &w : workers)
-        w.join();
-    for (const SideJob &job : sides)
-        if (ok && !job.ok) {
-            *error = job.error;
-            ok = false;
-        }
+    ok = threads.finish(ok, error);
     WorkingCopyBuilder::Meta all = meta;
     all.emplace_back(QStringLiteral("build"), buildId);
-    all.emplace_back(QStringLiteral("parts"), QString::number(sides.size()));
-    ok = ok && writeBookkeeping(db, plans, all, error) && analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
-    for (const SliceJob &job : slices)
-        QFile::remove(job.path);
+    all.emplace_back(QStringLiteral("parts"), QString::number(threads.parts()));
+    ok = ok && writeBookkeeping(db, plans, all, error) && import::analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
     if (!ok) {
-        for (const SideJob &job : sides)
-            QFile::remove(job.path);
+        threads.removeSideFiles();
         for (const TablePlan &p : plans)
             *sourceFault = *sourceFault || p.scanFailed;
         return false;
@@ -880,10 +391,9 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     if (owned) {
         sqlite3 *raw = owned.release();
         if (sqlite3_close(raw) != SQLITE_OK) {
-            *error = sqliteError(raw, path);
+            *error = path + QStringLiteral(": ") + sqlite::errorText(raw);
             sqlite3_close_v2(raw);
-            for (const SideJob &job : sides)
-                QFile::remove(job.path);
+            threads.removeSideFiles();
             return false;
         }
     }

@@ -37,10 +37,11 @@ private:
 
 int openForReading(const QByteArray &path)
 {
+    // O_NONBLOCK: a FIFO put in the file's place after the check below does not block the open.
     // O_NOATIME is refused for files the caller does not own; plain read-only then.
-    int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOATIME);
+    int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOATIME);
     if (fd < 0 && errno == EPERM)
-        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     return fd;
 }
 
@@ -74,12 +75,17 @@ bool WorkingCopySource::probe(const QString &path, QString *error)
         *error = QStringLiteral("%1: no such file").arg(path);
         return false;
     }
+    // Only a regular file: the open of a FIFO would wait for a writer, a device may never end.
+    struct stat st;
+    if (::stat(QFile::encodeName(m_canonicalPath).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("%1: not a regular file").arg(path);
+        return false;
+    }
     const Fd fd(openForReading(QFile::encodeName(m_canonicalPath)));
     if (fd.get() < 0) {
         *error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
-    struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         *error = QStringLiteral("%1: not a regular file").arg(path);
         return false;

@@ -1,0 +1,45 @@
+#pragma once
+// What the parts of an import share: the plan of one table and the connections that write a
+// copy (defined in workingcopybuilder.cpp), used by the row batches (importbatches.h) and the
+// import threads (importthreads.h).
+
+#include "db/jet/jetformat.h"
+#include "db/sql/sqlcatalog.h"
+#include "db/sql/sqliteutil.h"
+
+#include <QString>
+#include <vector>
+
+namespace lineo::import {
+
+// Byte, Short and Long: stored as SQLite integers.
+bool isIntegerType(jet::ColumnType type);
+
+// One Jet table and its place in the copy.
+struct TablePlan
+{
+    int ordinal = 0;
+    const jet::TableDef *def = nullptr;
+    qint64 weight = 0;
+    qint64 rows = 0;            // rows copied
+    bool scanFailed = false;    // the Jet file, not the copy, was at fault
+    std::vector<SqlColumn> columns;
+
+    QString createTable() const;
+    std::vector<QString> createIndexes() const;
+};
+
+// Settings of a connection that writes a copy nobody reads before it is complete, with the
+// Jet functions the indexes need.
+bool prepareForBuild(sqlite3 *db, QString *error);
+// The database file `path`, opened for a build by one thread.
+sqlite::Connection openForWriting(const QString &path, QString *error);
+// The same on a new empty file only the user can read.
+sqlite::Connection createPrivateFile(const QString &path, QString *error);
+// Settings for the index builds that follow the rows.
+bool prepareForIndexes(sqlite3 *db, QString *error);
+bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error);
+// Statistics for the query planner.
+bool analyze(sqlite3 *db, QString *error);
+
+} // namespace lineo::import
