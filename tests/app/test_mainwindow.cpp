@@ -18,6 +18,8 @@
 #include "db/dataset/dataset.h"
 #include "db/connection/lineodatabase.h"
 #include "db/connection/settings.h"
+#include "db/jet/jetformat.h"
+#include "db/jet/jetreader.h"
 
 #include <QAction>
 #include <QDir>
@@ -509,6 +511,31 @@ TEST_F(MainWindowTest, SettingsReadAtCreationAndWrittenAtClose)
     window().close();
     EXPECT_TRUE(SettingsFile::read(path(u"lineo.ini"_s)).prGroup);
     EXPECT_EQ(SettingsFile::read(path(u"lineo.ini"_s)).pCal, 7);
+}
+
+// A declared row count that differs from the rows read opens the file and tells the reader
+// once, however often the window is activated again.
+TEST_F(MainWindowTest, StaleRowCountToldOnce)
+{
+    {
+        jet::OpenError e;
+        const auto reader = jet::JetReader::open(path(u"Lineo.mdb"_s), {}, &e);
+        ASSERT_TRUE(reader);
+        const qint64 at = qint64(reader->table(u"Names01"_s)->defPage) * jet::PageSize + 16;
+        QFile file(path(u"Lineo.mdb"_s));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        jet::writeU32(reinterpret_cast<uint8_t *>(bytes.data()) + at, 40);
+        file.seek(0);
+        file.write(bytes);
+    }
+    test::ModalCloser closer;
+    showWindow();
+    QTest::qWait(50);
+    EXPECT_TRUE(window().database()->isOpen());
+    window().OpenDatabase();
+    QTest::qWait(50);
+    EXPECT_EQ(closer.texts(), QStringList{u"В таблице «Names01» прочитано записей: 3, а в описании таблицы указано: 40."_s});
 }
 
 TEST_F(MainWindowTest, DatabaseOpenedAtActivationFailureShownOnce)

@@ -574,7 +574,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{u"select Name1 from Names01 where Name_ID in "_s
                                     + u"(select Name_ID from Names01 where Name_ID in "_s.repeated(300) + u"(1)"_s
                                     + QString(300, u')'),
-                                u"слишком сложен"_s}));
+                                u"слишком сложен"_s},
+                      ErrorCase{u"select Name1"_s + u" & Name1"_s.repeated(127) + u" from Names01"_s, u"слишком сложен"_s},
+                      ErrorCase{u"select &HFFFFFFFFFFFFFFFFFFFF from Names01"_s, u"Переполнение: число &HFFFFFFFFFFFFFFFFFFFF"_s},
+                      ErrorCase{u"select &H8000000000000000 from Names01"_s, u"Переполнение"_s}));
+
+// Jet's conversions and integer operators stop with an overflow outside their type's range; the
+// largest values inside it still work.
+TEST(JetSql, NumbersOutsideTheirTypeOverflow)
+{
+    PersonDb db;
+    for (const char16_t *expr : {u"CInt(40000)", u"CInt(1e300)", u"CInt(-32768.6)", u"CLng(2147483648)", u"CLng(-1e300)",
+                                 u"3000000000 \\ 2", u"3000000000 mod 7"}) {
+        const PersonDb::Result r = db.jet(u"select "_s + QStringView(expr) + u" from Names01 where Name_ID = 1"_s);
+        EXPECT_TRUE(r.error.startsWith(u"Переполнение"_s)) << QStringView(expr).toString().toStdString() << ": "
+                                                            << r.error.toStdString() << r.rows.join(u',').toStdString();
+    }
+    const PersonDb::Result r = db.jet(u"select CInt(32767.4), CInt(-32768), CLng(40000), CLng(-2147483648.4), "
+                                      u"40000 \\ 3, 40000 mod 7, &H7FFFFFFFFFFFFFFF, Name1"_s + u" & Name1"_s.repeated(126)
+                                      + u" = Name1 from Names01 where Name_ID = 1"_s);
+    ASSERT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.rows, QStringList{u"32767|-32768|40000|-2147483648|13333|2|9223372036854775807|0"_s});
+}
 
 // Deep but reasonable statements still translate and run (SQLite's own parser stack takes
 // about 50 nested unary minus signs).

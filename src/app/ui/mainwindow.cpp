@@ -47,7 +47,6 @@ namespace lineo {
 
 namespace {
 
-const QString DatabaseFileName = u"Lineo.mdb"_s;
 
 struct IconFile
 {
@@ -91,6 +90,10 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     m_registry = new WindowRegistry(m_workspace, this);
     m_taskBar = new TaskBar(m_workspace, this);
     connect(m_registry, &WindowRegistry::windowOpened, m_taskBar, &TaskBar::addWindow);
+    // What the file gave warning of (a stale row count), told once, after the open returns.
+    connect(&m_database, &LineoDatabase::warningsFound, this,
+            [this](const QStringList &warnings) { showMessage(this, warnings.join(u'\r'), u" Предупреждение программы ! "_s); },
+            Qt::QueuedConnection);
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -487,7 +490,6 @@ void MainWindow::OpenDatabase()
     // reactivate it when they close: opening then would show the failure again and again.
     if (m_failureShowing || QApplication::activeModalWidget())
         return;
-    m_database.setFileName(DatabaseFileName);
     m_database.setReadOnly(true);
     m_database.setPassword(deploymentPassword());
     if (m_database.open()) {

@@ -82,7 +82,7 @@ const FnSpec functionTable[] = {
     {"isnull", 1, 1, nullptr, FnKind::IsNull, ValueType::Number},
     {"cstr", 1, 1, "jet_cstr", FnKind::Plain, ValueType::Text},
     {"cint", 1, 1, "jet_cint", FnKind::Plain, ValueType::Number},
-    {"clng", 1, 1, "jet_cint", FnKind::Plain, ValueType::Number},
+    {"clng", 1, 1, "jet_clng", FnKind::Plain, ValueType::Number},
     {"cdbl", 1, 1, nullptr, FnKind::ToReal, ValueType::Number},
     {"csng", 1, 1, nullptr, FnKind::ToReal, ValueType::Number},
     {"val", 1, 1, "jet_val", FnKind::Plain, ValueType::Number},
@@ -165,6 +165,8 @@ private:
     const Token &tok(int i) const { return m_toks[size_t(i)]; }
     const Node &node(int i) const { return m_nodes[size_t(i)]; }
     int arg(const Node &n, int k) const { return m_p.args[size_t(n.argBegin + k)]; }
+
+    static constexpr size_t MaxConcatParts = 127;
 
     // --- queries ---
 
@@ -1107,9 +1109,15 @@ private:
         switch (n.kind) {
         case NK::Number: {
             const QStringView t = tok(n.tok).text;
-            if (t.size() > 2 && t[0] == u'&')
-                m_out += QString::number(t.mid(2).toLongLong(nullptr, 16));
-            else
+            if (t.size() > 2 && t[0] == u'&') {
+                bool fits = false;
+                const qlonglong value = t.mid(2).toLongLong(&fits, 16);
+                if (!fits)
+                    fail(u"Переполнение: число %1 не помещается в числовой тип (позиция %2)."_s
+                             .arg(t.toString())
+                             .arg(tok(n.tok).pos + 1));
+                m_out += QString::number(value);
+            } else
                 m_out += t;
             return;
         }
@@ -1161,6 +1169,9 @@ private:
         case Op::Concat: {
             std::vector<int> parts;
             collectConcat(e, parts);
+            // All parts go to one function call, and SQLite takes at most 127 arguments.
+            if (parts.size() > MaxConcatParts)
+                fail(u"Запрос слишком сложен: в выражении больше %1 частей, соединённых знаком &."_s.arg(MaxConcatParts));
             m_out += u"jet_concat("_s;
             for (size_t k = 0; k < parts.size(); ++k) {
                 if (k)
@@ -1188,9 +1199,9 @@ private:
             return;
         case Op::IntDiv:
         case Op::Mod:
-            m_out += u"(jet_cint("_s;
+            m_out += u"(jet_clng("_s;
             emitValue(n.a, scope);
-            m_out += n.op == Op::Mod ? u") % jet_divisor(jet_cint("_s : u") / jet_divisor(jet_cint("_s;
+            m_out += n.op == Op::Mod ? u") % jet_divisor(jet_clng("_s : u") / jet_divisor(jet_clng("_s;
             emitValue(n.b, scope);
             m_out += u")))"_s;
             return;
