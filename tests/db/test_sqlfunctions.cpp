@@ -359,4 +359,19 @@ TEST(SqlFunctions, JetValueFunctions)
     EXPECT_EQ(scalar(db.get(), "SELECT jet_last(v) IS NULL FROM g WHERE k = 2"), u"1"_s);
 }
 
+// CInt of a number no whole number of SQLite holds stops the statement with Jet's overflow.
+TEST(SqlFunctions, CIntOverflowIsAnError)
+{
+    Db db = openMemory();
+    for (const char *sql : {"SELECT jet_cint(1e30)", "SELECT jet_cint(-1e19)", "SELECT jet_cint(9223372036854775808.0)"}) {
+        sqlite3_stmt *st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &st, nullptr), SQLITE_OK) << sql;
+        EXPECT_EQ(sqlite3_step(st), SQLITE_ERROR) << sql;
+        EXPECT_STREQ(sqlite3_errmsg(db.get()), "Переполнение") << sql;
+        sqlite3_finalize(st);
+    }
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_cint(-9223372036854775808.0)"), u"-9223372036854775808"_s);
+    EXPECT_EQ(scalar(db.get(), "SELECT jet_cint(-1e18)"), u"-1000000000000000000"_s);
+}
+
 } // namespace

@@ -688,7 +688,8 @@ void fnInt(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_double(ctx, Floor ? std::floor(d) : std::trunc(d));
 }
 
-// CInt/CLng: rounding half to even, as Jet does.
+// CInt/CLng: rounding half to even, as Jet does; a number beyond the whole numbers SQLite
+// holds stops the statement, as Jet's overflow does.
 void fnRoundEven(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const int t = sqlite3_value_numeric_type(argv[0]);
@@ -696,7 +697,10 @@ void fnRoundEven(sqlite3_context *ctx, int, sqlite3_value **argv)
         return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
     if (t != SQLITE_FLOAT)
         return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, sqlite3_int64(std::nearbyint(sqlite3_value_double(argv[0]))));
+    const double rounded = std::nearbyint(sqlite3_value_double(argv[0]));
+    if (!(rounded >= -0x1p63 && rounded < 0x1p63))
+        return sqlite3_result_error(ctx, "Переполнение", -1);
+    sqlite3_result_int64(ctx, sqlite3_int64(rounded));
 }
 
 void fnSgn(sqlite3_context *ctx, int, sqlite3_value **argv)
