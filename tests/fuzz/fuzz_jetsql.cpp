@@ -1,8 +1,8 @@
 // libFuzzer harness of the Jet dialect: any text through the translator, over the catalog of
 // a small person database. A statement it cannot translate must fail with SqlError only; one
-// it translates keeps the parameter occurrences of the cheap first pass and runs against an
-// in-memory SQLite copy with the dialect's functions (a bounded number of steps), so faults
-// of the functions on odd values show too.
+// it translates keeps the parameter occurrences of the cheap first pass, is valid SQLite (short
+// of SQLite's own limits) and runs against an in-memory copy with the dialect's functions (a
+// bounded number of steps), so faults of the functions on odd values show too.
 #include "db/sql/jetsql.h"
 #include "db/sql/sqlfunctions.h"
 
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 using namespace lineo;
 using namespace Qt::StringLiterals;
@@ -167,10 +168,26 @@ int stopLongRuns(void *steps)
     return ++*static_cast<int *>(steps) > 2000; // callbacks of 1000 instructions each
 }
 
+// SQLite's own limits (parser stack, expression depth, terms of a compound, ...), which a
+// translated statement of a deep or long enough Jet text meets.
+bool isSqliteLimit(const char *message)
+{
+    for (const char *limit : {"parser stack overflow", "too large", "too many", "at most"})
+        if (std::strstr(message, limit))
+            return true;
+    return false;
+}
+
 void run(const Database &d, const TranslatedSql &t)
 {
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v2(d.db, t.sql.constData(), int(t.sql.size()), &st, nullptr) != SQLITE_OK) {
+        // The translator checks every name against the catalog: what it writes is valid SQLite.
+        const char *message = sqlite3_errmsg(d.db);
+        if (!isSqliteLimit(message)) {
+            std::fprintf(stderr, "SQLite rejects the translation (%s): %s\n", message, t.sql.constData());
+            std::abort();
+        }
         sqlite3_finalize(st);
         return;
     }

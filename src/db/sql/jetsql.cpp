@@ -192,6 +192,9 @@ inline bool isIdentPart(QChar c)
 
 std::vector<Token> tokenize(const QString &src)
 {
+    // SQLite ends a statement text at a zero character, even inside a literal.
+    if (const qsizetype zero = src.indexOf(QChar(0)); zero >= 0)
+        fail(u"Недопустимый символ с кодом 0 в тексте запроса (позиция %1)."_s.arg(zero + 1));
     std::vector<Token> toks;
     toks.reserve(size_t(src.size() / 4 + 8));
     const QChar *d = src.constData();
@@ -1740,8 +1743,11 @@ private:
             if (selectAggregate && c.groupBy.empty()) {
                 m_out += u'0';
             } else {
-                m_out += c.distinct ? u"dense_rank() OVER (ORDER BY "_s : u"row_number() OVER (ORDER BY "_s;
-                emitOrderTerms(c, scope, outs, selectAggregate, true);
+                m_out += c.distinct ? u"dense_rank() OVER ("_s : u"row_number() OVER ("_s;
+                const qsizetype keys = m_out.size();
+                m_out += u"ORDER BY "_s;
+                if (!emitOrderTerms(c, scope, outs, selectAggregate, true))
+                    m_out.truncate(keys); // no FROM: one row, nothing to order by
                 m_out += u')';
             }
             m_out += u" AS \"__lineo_r\""_s;
