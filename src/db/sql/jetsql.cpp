@@ -174,6 +174,12 @@ Kw keywordOf(QStringView text)
     return K_NONE;
 }
 
+// Numbers are written in ASCII digits only (SQLite reads no others).
+inline bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
 inline bool isIdentStart(QChar c)
 {
     const char16_t u = c.unicode();
@@ -217,21 +223,21 @@ std::vector<Token> tokenize(const QString &src)
             t.text = view(i, j);
             t.kw = keywordOf(t.text);
             i = j;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && d[i + 1].isDigit())) {
+        } else if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(d[i + 1]))) {
             int j = i;
-            while (j < n && d[j].isDigit())
+            while (j < n && isDigit(d[j]))
                 ++j;
             if (j < n && d[j] == u'.') {
                 ++j;
-                while (j < n && d[j].isDigit())
+                while (j < n && isDigit(d[j]))
                     ++j;
             }
             if (j < n && (d[j] == u'e' || d[j] == u'E')) {
                 int k = j + 1;
                 if (k < n && (d[k] == u'+' || d[k] == u'-'))
                     ++k;
-                if (k < n && d[k].isDigit()) {
-                    while (k < n && d[k].isDigit())
+                if (k < n && isDigit(d[k])) {
+                    while (k < n && isDigit(d[k]))
                         ++k;
                     j = k;
                 }
@@ -1776,9 +1782,13 @@ private:
                 emitFrom(c.from[k], scope, sourceIndex);
             }
         }
+        // WHERE and GROUP BY take no aggregate of their own (one in a subquery is the subquery's).
+        m_aggregate = false;
         if (c.where >= 0) {
             m_out += u" WHERE "_s;
             emitCond(c.where, scope);
+            if (m_aggregate)
+                fail(u"В WHERE не допускается агрегатная функция."_s);
         }
         if (!c.groupBy.empty()) {
             for (int g : c.groupBy)
@@ -1791,7 +1801,10 @@ private:
                 emitValue(c.groupBy[k], scope);
                 collateKey(c.groupBy[k], scope);
             }
+            if (m_aggregate)
+                fail(u"В GROUP BY не допускается агрегатная функция."_s);
         }
+        m_aggregate = selectAggregate;
         if (c.having >= 0) {
             m_out += u" HAVING "_s;
             emitCond(c.having, scope);
