@@ -1626,6 +1626,12 @@ private:
             }
         }
         emitValue(e, scope);
+        // SQLite reads signs before a whole number as a position too; to Jet they are a value.
+        int inner = e;
+        while (node(inner).kind == NK::Neg)
+            inner = node(inner).a;
+        if (inner != e && node(inner).kind == NK::Number)
+            m_out += u" + 0"_s;
         collateKey(e, scope);
     }
 
