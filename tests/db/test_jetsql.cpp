@@ -344,7 +344,7 @@ std::vector<QueryCase> queryCases()
          {u"Святослав"_s, u"Ярополк"_s, u"Рюрик"_s, u"Ярополк"_s},
          {u"Name1"_s}},
         {"signs before a number in ORDER BY are a value, not a position",
-         u"select Name_ID from Names01 where Name_ID < 3 order by - - 9, Name_ID desc"_s, {}, {u"2"_s, u"1"_s}},
+         u"select Name_ID from Names01 where Name_ID < 3 order by - - 9, false, Name_ID desc"_s, {}, {u"2"_s, u"1"_s}},
         {"aggregate in a subquery of WHERE", u"select Name1 from Names01 where Name_ID = (select max(Name_ID) from Names01)"_s,
          {}, {u"Глеб"_s}},
         {"union all of parts without FROM", u"select 3 union all select :n union all select distinct 'а'"_s,

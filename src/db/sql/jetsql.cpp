@@ -1268,6 +1268,20 @@ void appendSqlString(QString &out, QStringView text)
     out += u'\'';
 }
 
+// Whether SQLite takes an ORDER BY term as a position in the select list: a whole number
+// with only signs and parentheses around it.
+bool readsAsPosition(QStringView term)
+{
+    bool digits = false;
+    for (const QChar c : term) {
+        if (isDigit(c))
+            digits = true;
+        else if (c != u'-' && c != u'+' && c != u'(' && c != u')' && c != u' ')
+            return false;
+    }
+    return digits;
+}
+
 class Emitter
 {
 public:
@@ -1625,12 +1639,11 @@ private:
                 }
             }
         }
+        const qsizetype from = m_out.size();
         emitValue(e, scope);
-        // SQLite reads signs before a whole number as a position too; to Jet they are a value.
-        int inner = e;
-        while (node(inner).kind == NK::Neg)
-            inner = node(inner).a;
-        if (inner != e && node(inner).kind == NK::Number)
+        // SQLite reads a whole number written here (signs before it too, as for false or - -9)
+        // as a position; to Jet it is a value.
+        if (readsAsPosition(QStringView(m_out).mid(from)))
             m_out += u" + 0"_s;
         collateKey(e, scope);
     }
