@@ -1,52 +1,21 @@
 #pragma once
-// What the window tests share: one QApplication for the test program on the offscreen
-// platform with the user's configuration folder replaced by a temporary one, a closer of
-// the modal boxes the windows show, and a small person database written by our writer.
+// What the window tests share: the test program's application (support/widgetapplication.h),
+// a closer of the modal boxes the windows show, and a small person database written by our
+// writer.
 
 #include "db/jetwriter/lineofilebuilder.h"
+#include "support/widgetapplication.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace lineo::test {
-
-class WidgetApplicationEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        m_config = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
-        qputenv("LINEO_CACHE_DIR", (m_config->path() + QStringLiteral("/cache")).toUtf8());
-        qputenv("LINEO_DB_PASSWORD", "");
-        static int argc = 1;
-        static char name[] = "lineo-window-test";
-        static char *argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override
-    {
-        m_app.reset();
-        m_config.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_config;
-    std::unique_ptr<QApplication> m_app;
-};
-
-inline const auto *const widgetApplicationEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WidgetApplicationEnvironment);
 
 // Closes every modal message box as it comes up, keeping its text; other modal dialogs are
 // closed too when closeDialogs is set.

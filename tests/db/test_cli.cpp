@@ -143,6 +143,9 @@ class CliFailureTest : public CliTest, public ::testing::WithParamInterface<Fail
 TEST_P(CliFailureTest, PrintsTheFailureMessage)
 {
     const FailureCase &c = GetParam();
+    if (c.args.join(u' ').contains(sharedDataDir())) {
+        LINEO_SKIP_WITHOUT_SHARED_DATA();
+    }
     QStringList args = c.args;
     for (QString &a : args)
         a.replace(u"$DIR"_s, s_dir->path());

@@ -190,6 +190,7 @@ class AccessFileTest : public ::testing::TestWithParam<AccessCase> {};
 
 TEST_P(AccessFileTest, ReadsLikeMdbReader)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     expectSameAsMdbReader(accessFile(QLatin1String(GetParam().file)), QLatin1String(GetParam().password));
 }
 
@@ -214,6 +215,7 @@ class OpenErrorTest : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenErrorTest, ReportsTheRightError)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const OpenCase c = GetParam();
     OpenError error = OpenError::None;
     QString detail;
@@ -237,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Passwords, OpenErrorTest, ::testing::Values(
 
 TEST(JetReader, KeepsCatalogDatesAndSystemTables)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     OpenError error;
     const auto reader = JetReader::open(accessFile(QStringLiteral("V2003-test.mdb")), {}, &error);
     ASSERT_TRUE(reader);
@@ -269,6 +272,7 @@ QByteArray withDatabaseKey(QByteArray bytes, uint32_t key)
 
 TEST(JetReader, ReadsEncodedPages)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const char *name : {"V2003-test.mdb", "password-V2003_with-password.mdb"}) {
@@ -300,6 +304,7 @@ Dump openAndScan(const QByteArray &bytes, OpenError *error, bool *opened)
 
 TEST(JetReader, RejectsWhatIsNotJet4)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     QByteArray random(64 * 1024, Qt::Uninitialized);
     QRandomGenerator gen(1234);
     gen.fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
@@ -319,6 +324,7 @@ TEST(JetReader, RejectsWhatIsNotJet4)
 
 TEST(JetReader, TruncatedCopiesFailOrLoseNothing)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const QByteArray full = fileBytes(accessFile(QStringLiteral("V2003-test.mdb")));
     ASSERT_FALSE(full.isEmpty());
     OpenError error;
@@ -350,6 +356,7 @@ struct Corruption
 
 TEST(JetReader, CorruptPointersAreErrors)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const QByteArray full = fileBytes(accessFile(QStringLiteral("V2003-test.mdb")));
     OpenError error;
     const auto original = JetReader::openData(full, {}, &error);
@@ -386,6 +393,7 @@ TEST(JetReader, CorruptPointersAreErrors)
 
 TEST(JetReader, StopsWhenTheVisitorSaysSo)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     OpenError error;
     const auto reader = JetReader::open(accessFile(QStringLiteral("V2003-test.mdb")), {}, &error);
     ASSERT_TRUE(reader);

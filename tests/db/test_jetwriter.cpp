@@ -645,6 +645,7 @@ class JetWriterPassword : public ::testing::TestWithParam<PasswordCase> {};
 
 TEST_P(JetWriterPassword, StoredAsAccessStoresIt)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const PasswordCase c = GetParam();
     const QString password = QString::fromLatin1(c.password);
     const QByteArray access = headerBlock(test::sharedDataDir() + QStringLiteral("/access/") + QLatin1String(c.accessFile));

@@ -174,6 +174,7 @@ TEST_F(LineoDatabaseTest, EveryKindOfBadFileFailsToOpen)
         const char *name;
         std::function<void(const QString &)> make; // writes Lineo.mdb, or not
         const char *password;
+        bool sharedData = false; // copies a file of the shared data
     } cases[] = {
         {"missing", [](const QString &) {}, ""},
         {"empty", [](const QString &p) { writeBytes(p, {}); }, ""},
@@ -182,18 +183,23 @@ TEST_F(LineoDatabaseTest, EveryKindOfBadFileFailsToOpen)
         {"real file cut to its header", [&](const QString &p) { writeBytes(p, real.left(4096)); }, ""},
         {"real file cut to two pages", [&](const QString &p) { writeBytes(p, real.left(8192)); }, ""},
         {"real file cut in the middle of a page", [&](const QString &p) { writeBytes(p, real.left(real.size() / 2 + 100)); }, ""},
-        {"Jet 3 file", [&](const QString &p) { QFile::copy(access + u"V1997-test.mdb"_s, p); }, ""},
+        {"Jet 3 file", [&](const QString &p) { QFile::copy(access + u"V1997-test.mdb"_s, p); }, "", true},
         {"a folder", [](const QString &p) { QDir().mkpath(p); }, ""},
-        {"protected file, no password", [&](const QString &p) { QFile::copy(access + u"password-V2000_with-password.mdb"_s, p); }, ""},
-        {"protected file, wrong password", [&](const QString &p) { QFile::copy(access + u"password-V2000_with-password.mdb"_s, p); }, "Password"},
-        {"protected file, longer password", [&](const QString &p) { QFile::copy(access + u"password-V2003_with-password.mdb"_s, p); }, "password1"},
+        {"protected file, no password", [&](const QString &p) { QFile::copy(access + u"password-V2000_with-password.mdb"_s, p); }, "", true},
+        {"protected file, wrong password", [&](const QString &p) { QFile::copy(access + u"password-V2000_with-password.mdb"_s, p); }, "Password", true},
+        {"protected file, longer password", [&](const QString &p) { QFile::copy(access + u"password-V2003_with-password.mdb"_s, p); }, "password1", true},
     };
     for (const auto &c : cases) {
+        if (c.sharedData && !test::sharedDataMissing().empty())
+            continue; // reported as skipped below
         SCOPED_TRACE(c.name);
         const QString path = m_program + u"/Lineo.mdb"_s;
         QFile::remove(path);
         QDir(path).removeRecursively();
         c.make(path);
+        if (c.sharedData) {
+            ASSERT_TRUE(QFileInfo::exists(path));
+        }
         LineoDatabase db;
         db.setPassword(QString::fromUtf8(c.password));
         db.setReadOnly(true);
@@ -206,10 +212,12 @@ TEST_F(LineoDatabaseTest, EveryKindOfBadFileFailsToOpen)
             EXPECT_FALSE(error.contains(QString::fromUtf8(c.password))) << error.toStdString();
         }
     }
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
 }
 
 TEST_F(LineoDatabaseTest, PasswordComesFromTheDeployment)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const QString path = m_program + u"/Lineo.mdb"_s;
     writePersons(path, u"Романов"_s, u"password"_s);
     const QString conf = m_dir.filePath(u"config/lineon/database.conf"_s);

@@ -396,7 +396,7 @@ TEST(MarriageChildren, FollowTheCurrentMarriage)
     QString error;
     ASSERT_TRUE(db.open(&error)) << error.toStdString();
 
-    const int person = 1;
+    constexpr int person = 1;
     Dataset spouses(&db);
     spouses.setSql(Spouses);
     spouses.setParam(u"Spouse"_s, person);
@@ -407,7 +407,7 @@ TEST(MarriageChildren, FollowTheCurrentMarriage)
     children.setSql(Children2);
     children.setParam(u"Father"_s, person);
     children.setParam(u"Mother"_s, -1);
-    children.setMaster(&spouses, [person](const Dataset &m) -> QVariant {
+    children.setMaster(&spouses, [](const Dataset &m) -> QVariant {
         return m.asInteger(u"Own_ID"_s) == person ? m.value(u"Spouse_ID"_s) : m.value(u"Own_ID"_s);
     }, u"mother_id"_s);
     children.open();

@@ -434,6 +434,7 @@ TEST_F(WorkingCopyTest, PrefixAndCodeIndexesExistAndAreUsed)
 
 TEST_F(WorkingCopyTest, RealAccessFilesAreCopiedAsTheReaderReadsThem)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const QString dir = test::sharedDataDir() + QStringLiteral("/access/");
     const struct
     {
@@ -991,6 +992,8 @@ TEST_F(WorkingCopyTest, FailuresAreReportedByKind)
         {dir + QStringLiteral("password-V2000_with-password.mdb"), OpenError::WrongPassword},
     };
     for (const auto &c : cases) {
+        if (c.path.startsWith(dir) && !test::sharedDataMissing().empty())
+            continue; // reported as skipped below
         OpenError e = OpenError::None;
         QString detail;
         EXPECT_FALSE(WorkingCopy::open(c.path, {}, &e, &detail)) << c.path.toStdString();
@@ -999,6 +1002,7 @@ TEST_F(WorkingCopyTest, FailuresAreReportedByKind)
     }
     // No cache is left behind for a file that could not be opened.
     EXPECT_TRUE(QDir(m_cache).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
 }
 
 } // namespace

@@ -77,8 +77,12 @@ class RealFile : public ::testing::Test
 protected:
     static std::unique_ptr<QTemporaryDir> s_dir;
 
+    void SetUp() override { LINEO_SKIP_WITHOUT_SHARED_DATA(); }
+
     static void importInto(const QString &name, GedcomImporter &importer)
     {
+        if (!sharedDataMissing().empty())
+            return; // every test skips
         if (!s_dir)
             s_dir = std::make_unique<QTemporaryDir>();
         ASSERT_EQ(importer.importFile(QDir(sharedDataDir()).filePath(name), output(name)), GedcomImporter::Status::Ok)

@@ -185,13 +185,12 @@ TEST(LcaWalkEquality, GeneratedPedigrees)
     EXPECT_LT(tally.met, tally.compared);
 }
 
-// The royal pedigree of the shared data, imported through our GEDCOM importer; null when the
-// shared file is missing.
+// The royal pedigree of the shared data, imported through our GEDCOM importer; null (with a
+// failure) when it cannot be read.
 std::unique_ptr<Pedigree> royalPedigree()
 {
     const QString source = QDir(sharedDataDir()).filePath(u"royal92.ged"_s);
-    if (!QFileInfo::exists(source))
-        return nullptr;
+    EXPECT_TRUE(QFileInfo::exists(source)) << source.toStdString();
     QTemporaryDir dir;
     EXPECT_TRUE(dir.isValid());
     const QString mdb = dir.filePath(u"royal92.mdb"_s);
@@ -218,9 +217,9 @@ std::vector<qint32> codesOf(const Pedigree &pedigree)
 
 TEST(LcaWalkEquality, RoyalPedigree)
 {
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const std::unique_ptr<Pedigree> royal = royalPedigree();
-    if (!royal)
-        GTEST_SKIP() << "no royal92.ged in the shared data";
+    ASSERT_TRUE(royal);
     const Pedigree &pedigree = *royal;
     ASSERT_GT(pedigree.size(), 1000);
 
@@ -252,9 +251,9 @@ TEST(LcaWalkEquality, RoyalPedigreeEveryPair)
 {
     if (qEnvironmentVariable("LINEO_LCA_EVERY_PAIR") != u"1"_s)
         GTEST_SKIP() << "set LINEO_LCA_EVERY_PAIR=1 to compare every pair";
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
     const std::unique_ptr<Pedigree> royal = royalPedigree();
-    if (!royal)
-        GTEST_SKIP() << "no royal92.ged in the shared data";
+    ASSERT_TRUE(royal);
     const std::vector<qint32> codes = codesOf(*royal);
     const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
     std::vector<Tally> tallies(workers);

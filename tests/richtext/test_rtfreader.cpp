@@ -388,12 +388,14 @@ TEST(RtfReaderBounds, RandomBytes)
 TEST(RtfReaderBounds, FuzzCrashesAndSeeds)
 {
     const QString fuzz = QStringLiteral(LINEO_SOURCE_DIR "/tests/fuzz");
+    const QDir seeds(fuzz + u"/seeds/rtf"_s);
+    ASSERT_TRUE(seeds.exists()) << "no seed folder " << seeds.path().toStdString();
     QStringList files;
+    for (const QFileInfo &info : seeds.entryInfoList(QDir::Files))
+        files << info.filePath();
+    ASSERT_FALSE(files.isEmpty()) << "no seeds in " << seeds.path().toStdString();
     for (const QFileInfo &info : QDir(fuzz + u"/crashes"_s).entryInfoList({u"rtf-*"_s}, QDir::Files))
         files << info.filePath();
-    for (const QFileInfo &info : QDir(fuzz + u"/seeds/rtf"_s).entryInfoList(QDir::Files))
-        files << info.filePath();
-    ASSERT_FALSE(files.isEmpty());
     for (const QString &path : files) {
         SCOPED_TRACE(path.toStdString());
         QFile file(path);

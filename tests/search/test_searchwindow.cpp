@@ -12,6 +12,7 @@
 #include "db/picture/imgdb.h"
 #include "db/test_statements_fixture.h"
 #include "support/fixturedatabase.h"
+#include "support/widgetapplication.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -37,25 +38,6 @@ using namespace lineo::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class WidgetApplication : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_searchwindow";
-        static char *argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete m_app; }
-
-private:
-    QApplication *m_app = nullptr;
-};
-const auto *const app = ::testing::AddGlobalTestEnvironment(new WidgetApplication);
 
 QByteArray imageFile(const QColor &color, const char *format, QSize size = {60, 40})
 {

@@ -62,11 +62,6 @@ std::optional<QByteArray> runMdbTool(const QString &tool, const QStringList &arg
     return out;
 }
 
-QString sharedDataDir()
-{
-    return QDir::cleanPath(QStringLiteral(LINEO_SHARED_DATA_DIR));
-}
-
 QString cliPath()
 {
     return QStringLiteral(LINEO_CLI_PATH);

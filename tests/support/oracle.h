@@ -2,6 +2,8 @@
 // The independent Jet readers the tests compare against: the npm package mdb-reader
 // (tests/oracle/dump.mjs) and mdbtools' command-line tools.
 
+#include "support/shareddata.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -24,7 +26,6 @@ std::optional<QByteArray> runMdbTool(const QString &tool, const QStringList &arg
 int runProgram(const QString &program, const QStringList &arguments, QByteArray *out,
                QByteArray *err = nullptr, const QString &workingDir = {}, int timeoutMs = 120000);
 
-QString sharedDataDir();   // ../shared/data beside the source tree
 QString cliPath();         // the built lineo-cli
 
 } // namespace lineo::test

@@ -2,9 +2,30 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 
 namespace lineo {
+
+namespace {
+
+// A child window's frame. A window that closes itself (its own exit button) takes its frame
+// along. The watch on the content ends in this destructor, before QWidget's deletes the
+// content: its destroyed signal must not reach a frame that is already half destroyed.
+class ChildFrame : public QMdiSubWindow
+{
+public:
+    explicit ChildFrame(QWidget *content)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWidget(content);
+        m_contentGone = connect(content, &QObject::destroyed, this, &QObject::deleteLater);
+    }
+    ~ChildFrame() override { disconnect(m_contentGone); }
+
+private:
+    QMetaObject::Connection m_contentGone;
+};
+
+} // namespace
 
 WindowRegistry::WindowRegistry(QMdiArea *area, QObject *parent) : QObject(parent), m_area(area) {}
 
@@ -57,14 +78,7 @@ QWidget *WindowRegistry::open(const QString &caption, const Factory &create)
         return nullptr;
     content->setWindowTitle(caption);
     content->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *frame = m_area->addSubWindow(content);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    // A window that closes itself (its own exit button) takes its frame along.
-    QPointer<QMdiSubWindow> guard(frame);
-    connect(content, &QObject::destroyed, frame, [guard] {
-        if (guard)
-            guard->deleteLater();
-    });
+    QMdiSubWindow *frame = m_area->addSubWindow(new ChildFrame(content));
     frame->show();
     m_area->setActiveSubWindow(frame);
     emit windowOpened(frame);

@@ -34,7 +34,7 @@ public:
 
     // The parameter occurrences of a statement (as TranslatedSql::occurrences) without translating
     // it: a cheap first pass before binding values and translating with a probe. Throws SqlError
-    // only on an unclosed literal.
+    // only on an unclosed literal or a zero character.
     static std::vector<QString> parameterOccurrences(const QString &jetSql);
 };
 

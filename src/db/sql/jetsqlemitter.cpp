@@ -143,6 +143,20 @@ void appendSqlString(QString &out, QStringView text)
     out += u'\'';
 }
 
+// Whether SQLite takes an ORDER BY term as a position in the select list: a whole number
+// with only signs and parentheses around it.
+bool readsAsPosition(QStringView term)
+{
+    bool digits = false;
+    for (const QChar c : term) {
+        if (isDigit(c))
+            digits = true;
+        else if (c != u'-' && c != u'+' && c != u'(' && c != u')' && c != u' ')
+            return false;
+    }
+    return digits;
+}
+
 class Emitter
 {
 public:
@@ -512,7 +526,12 @@ private:
                 }
             }
         }
+        const qsizetype from = m_out.size();
         emitValue(e, scope);
+        // SQLite reads a whole number written here (signs before it too, as for false or - -9)
+        // as a position; to Jet it is a value.
+        if (readsAsPosition(QStringView(m_out).mid(from)))
+            m_out += u" + 0"_s;
         collateKey(e, scope);
     }
 
@@ -636,8 +655,11 @@ private:
             if (selectAggregate && c.groupBy.empty()) {
                 m_out += u'0';
             } else {
-                m_out += c.distinct ? u"dense_rank() OVER (ORDER BY "_s : u"row_number() OVER (ORDER BY "_s;
-                emitOrderTerms(c, scope, outs, selectAggregate, true);
+                m_out += c.distinct ? u"dense_rank() OVER ("_s : u"row_number() OVER ("_s;
+                const qsizetype keys = m_out.size();
+                m_out += u"ORDER BY "_s;
+                if (!emitOrderTerms(c, scope, outs, selectAggregate, true))
+                    m_out.truncate(keys); // no FROM: one row, nothing to order by
                 m_out += u')';
             }
             m_out += u" AS \"__lineo_r\""_s;
@@ -666,9 +688,13 @@ private:
                 emitFrom(c.from[k], scope, sourceIndex);
             }
         }
+        // WHERE and GROUP BY take no aggregate of their own (one in a subquery is the subquery's).
+        m_aggregate = false;
         if (c.where >= 0) {
             m_out += u" WHERE "_s;
             emitCond(c.where, scope);
+            if (m_aggregate)
+                fail(u"В WHERE не допускается агрегатная функция."_s);
         }
         if (!c.groupBy.empty()) {
             for (int g : c.groupBy)
@@ -681,7 +707,10 @@ private:
                 emitValue(c.groupBy[k], scope);
                 collateKey(c.groupBy[k], scope);
             }
+            if (m_aggregate)
+                fail(u"В GROUP BY не допускается агрегатная функция."_s);
         }
+        m_aggregate = selectAggregate;
         if (c.having >= 0) {
             m_out += u" HAVING "_s;
             emitCond(c.having, scope);

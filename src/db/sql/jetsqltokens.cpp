@@ -131,6 +131,9 @@ QString quoteForMessage(QStringView s)
 
 std::vector<Token> tokenize(const QString &src)
 {
+    // SQLite ends a statement text at a zero character, even inside a literal.
+    if (const qsizetype zero = src.indexOf(QChar(0)); zero >= 0)
+        fail(u"Недопустимый символ с кодом 0 в тексте запроса (позиция %1)."_s.arg(zero + 1));
     std::vector<Token> toks;
     toks.reserve(size_t(src.size() / 4 + 8));
     const QChar *d = src.constData();
@@ -154,21 +157,21 @@ std::vector<Token> tokenize(const QString &src)
             t.text = view(i, j);
             t.kw = keywordOf(t.text);
             i = j;
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && d[i + 1].isDigit())) {
+        } else if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(d[i + 1]))) {
             int j = i;
-            while (j < n && d[j].isDigit())
+            while (j < n && isDigit(d[j]))
                 ++j;
             if (j < n && d[j] == u'.') {
                 ++j;
-                while (j < n && d[j].isDigit())
+                while (j < n && isDigit(d[j]))
                     ++j;
             }
             if (j < n && (d[j] == u'e' || d[j] == u'E')) {
                 int k = j + 1;
                 if (k < n && (d[k] == u'+' || d[k] == u'-'))
                     ++k;
-                if (k < n && d[k].isDigit()) {
-                    while (k < n && d[k].isDigit())
+                if (k < n && isDigit(d[k])) {
+                    while (k < n && isDigit(d[k]))
                         ++k;
                     j = k;
                 }

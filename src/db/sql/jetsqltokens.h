@@ -73,6 +73,12 @@ std::vector<Token> tokenize(const QString &src);
 
 // «text», as messages quote a part of the statement.
 QString quoteForMessage(QStringView s);
+
+// Numbers are written in ASCII digits only (SQLite reads no others).
+inline bool isDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
 // Throws SqlError(message).
 [[noreturn]] void fail(const QString &message);
 

@@ -1,0 +1,1 @@
+select Name1 from Names01 where Sex = 1 or min(Name_ID) > 0 group by Sex, count(*)

@@ -1,0 +1,1 @@
+select CInt(1e30), CLng(-Birth_Year * 1e17) from Names01

@@ -1,0 +1,1 @@
+select:eee> 1 order by 1 desc, no

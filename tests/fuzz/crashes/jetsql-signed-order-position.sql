@@ -1,0 +1,1 @@
+select Name1 from Names01 order by - - 9, --1

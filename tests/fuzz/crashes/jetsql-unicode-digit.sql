@@ -1,0 +1,1 @@
+select 1e໙1, ໙ from Names01

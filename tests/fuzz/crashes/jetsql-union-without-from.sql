@@ -1,0 +1,1 @@
+select 3 union all select :n union all select distinct 'а'

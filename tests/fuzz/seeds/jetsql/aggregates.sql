@@ -1,0 +1,1 @@
+select top 3 Dinasty, count(*) as n, min(Birth_Year), max(Death_Year), sum(Sex), avg(Birth_Year), first(Name1), last(Name1) from Names01 where Name_ID in (select Own_ID from Spouses where Morg = true) group by Dinasty having count(*) > 1 order by 2 desc, Dinasty

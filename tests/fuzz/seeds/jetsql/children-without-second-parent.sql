@@ -1,0 +1,1 @@
+Select n.Name1, n.Name2, n.Surname, n.NickName, n.Birth_Year, n.Death_Year,n.Father_ID, n.Mother_ID From names01 n Where n.Father_ID = 17 AND ((n.Mother_ID<1) Or (n.Mother_ID>1000000) Or (n.Mother_ID Is Null))

@@ -1,0 +1,1 @@
+SELECT Name_ID, Name1,  Name2, Surname, NickName, Dinasty, Birth_Year,Death_Year, Birth_Date, Death_Date FROM Names01 WHERE Death_ID = 4

@@ -1,0 +1,1 @@
+select Name_ID from Names01 where Name1 like "Я*лк" or NickName like 'КРАС* сол*' or Name1 not like '[!а-и]?#*' or Birth_Date = #1/15/2000# or Death_Date > #2000-01-16 10:30:00#

@@ -1,0 +1,1 @@
+SELECT Names01.Name_ID, Names01.Father_ID, Names01.Name1,  Names01.Name2, Names01.Surname, Names01.NickName, Events.Place_ID, Events.Start_Year,Events.End_Year, Events.Start_Date, Events.End_Date FROM Events  INNER JOIN Names01 ON (Events.Name_ID_1=Names01.Name_ID) WHERE (Events.Event_Type = 3) AND (Events.Place_ID = 3)
