@@ -1,6 +1,5 @@
 #include "messageboxes.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 using namespace Qt::StringLiterals;
@@ -11,10 +10,15 @@ namespace {
 
 QString titleOr(const QString &title)
 {
-    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+    return title.isEmpty() ? programTitle() : title;
 }
 
 } // namespace
+
+QString programTitle()
+{
+    return u"Линеон"_s;
+}
 
 QString messageText(const QString &text)
 {

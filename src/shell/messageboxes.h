@@ -16,6 +16,9 @@ bool askYesNo(QWidget *parent, const QString &title, const QString &text);
 void showMessage(QWidget *parent, const QString &text, const QString &title = {});
 void showInformation(QWidget *parent, const QString &text, const QString &title = {});
 
+// "Линеон": the title of a box that is given none.
+QString programTitle();
+
 // "\r" (and "\r\n") as line breaks.
 QString messageText(const QString &text);
 

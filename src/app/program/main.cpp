@@ -4,6 +4,7 @@
 #include "app/ui/aboutdialog.h"
 #include "app/ui/mainwindow.h"
 #include "app/ui/qtgaptranslator.h"
+#include "shell/messageboxes.h"
 #include "db/picture/imgdb.h"
 
 #include <QApplication>
@@ -19,7 +20,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(u"lineon"_s);
-    QApplication::setApplicationDisplayName(u"Линеон"_s);
+    // No display name: the window system would append it to every window's caption.
 
     // Qt's own dialogs and buttons in Russian.
     QTranslator qtTranslator;
@@ -37,7 +38,7 @@ int main(int argc, char *argv[])
     lineo::MainWindow mainWindow;
     QPointer<QWidget> owner(&mainWindow);
     lineo::ImgDB::setMessageHandler([owner](const QString &message) {
-        QMessageBox::warning(owner ? owner->window() : nullptr, QApplication::applicationDisplayName(), message);
+        QMessageBox::warning(owner ? owner->window() : nullptr, lineo::programTitle(), message);
     });
 
     lineo::AboutDialog about(mainWindow.database(), &mainWindow);

@@ -126,7 +126,11 @@ void TFFotoView::buildWindow()
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setSizes({InitialSize.width() * 3 / 4, InitialSize.width() / 4});
-    layout->addWidget(Splitter1, 1);
+    auto *middle = new QVBoxLayout;
+    middle->setContentsMargins(4, 0, 4, 0);
+    middle->setSpacing(4);
+    middle->addWidget(Splitter1, 1);
+    layout->addLayout(middle, 1);
 
     auto *status = new QFrame(this);
     status->setObjectName(u"StatusPanel"_s);
@@ -158,7 +162,7 @@ void TFFotoView::buildWindow()
     CounterLabel->setFont(bold);
     counterRow->addWidget(CounterLabel);
     statusRow->addLayout(counterRow);
-    layout->addWidget(status);
+    middle->addWidget(status);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(8, 6, 8, 0);
