@@ -112,7 +112,7 @@ FakeCard fiveCard(int position = 1)
                     {{imageFile(Red, "JPG"), u"Первая"_s},
                      {imageFile(Green, "BMP"), u"Вторая"_s},
                      {imageFile(Blue, "JPG"), u"Третья"_s},
-                     {imageFile(Grey, "BMP"), u"Четвёртая"_s},
+                     {imageFile(Grey, "BMP"), u"Четвёртая\r\nв две строки"_s},
                      {imageFile(Red, "BMP"), u"Пятая"_s}},
                     position);
 }
@@ -190,6 +190,8 @@ protected:
 TEST_F(FotoViewTest, EachShowingStartsWithTheCaptionSettingsCounterAndPicture)
 {
     FakeCard card = fiveCard(2);
+    m_view->move(0, 0);
+    m_view->resize(640, 420);   // smaller than the screen, to be centred on it
     open(&card);
 
     EXPECT_EQ(m_view->windowTitle(), u"Просмотр - Ярослав Владимирович Мудрый"_s);
@@ -293,7 +295,7 @@ TEST_F(FotoViewTest, NavigatorMovesTheCardAndRefreshesCounterDescriptionAndPictu
     };
     const Step steps[] = {
         {"nbNext", 2, Green, u"Вторая"_s},   {"nbNext", 3, Blue, u"Третья"_s}, {"nbLast", 5, Red, u"Пятая"_s},
-        {"nbPrior", 4, Grey, u"Четвёртая"_s}, {"nbFirst", 1, Red, u"Первая"_s},
+        {"nbPrior", 4, Grey, u"Четвёртая\nв две строки"_s}, {"nbFirst", 1, Red, u"Первая"_s},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.button);

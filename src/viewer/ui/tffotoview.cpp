@@ -283,7 +283,11 @@ void TFFotoView::ShowCounter()
     const int count = m_browser ? m_browser->count() : 0;
     const int position = m_browser ? m_browser->position() : 0;
     CounterLabel->setText(counterText(position, count));
-    MemosText->setPlainText(m_browser ? m_browser->memos() : QString());
+    // Line ends as stored (CR LF) would otherwise make two breaks each.
+    QString memos = m_browser ? m_browser->memos() : QString();
+    memos.replace(u"\r\n"_s, u"\n"_s);
+    memos.replace(u'\r', u'\n');
+    MemosText->setPlainText(memos);
     updateNavigator();
 }
 
