@@ -5,7 +5,9 @@
 #include "app/ui/mainwindow.h"
 #include "app/ui/programsetup.h"
 #include "shell/messageboxes.h"
+#include "shell/photoviewerhost.h"
 #include "db/picture/imgdb.h"
+#include "viewer/ui/tffotoview.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,6 +27,9 @@ int main(int argc, char *argv[])
 
     lineo::AboutDialog about(mainWindow.database(), &mainWindow);
     mainWindow.setAboutDialog(&about);
+    // The one photo viewer of the run, reached by the cards through its host.
+    lineo::TFFotoView fotoView(&mainWindow);
+    lineo::PhotoViewerHost::setInstance(&fotoView);
 
     mainWindow.show();
     const int result = QApplication::exec();
