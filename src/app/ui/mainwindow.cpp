@@ -254,7 +254,7 @@ void MainWindow::createToolBar()
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    const auto disable = [this](QToolButton *button, const QString &window) {
+    const auto disable = [](QToolButton *button, const QString &window) {
         disableWindowCommand(button->defaultAction(), window);
     };
 
