@@ -275,7 +275,6 @@ TEST_P(PixelTest, ColoursAtProbes)
     WmfWriter writer(QRect(0, 0, 100, 100));
     GetParam().draw(writer);
     const QImage image = render(writer.finish());
-    image.save(QStringLiteral("/tmp/wmf-%1.png").arg(QLatin1String(GetParam().name)));
     for (const Probe &probe : GetParam().probes) {
         const QRgb got = image.pixel(probe.at);
         EXPECT_TRUE(near(got, probe.expected)) << "at " << probe.at.x() << "," << probe.at.y() << ": got "
@@ -886,7 +885,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
 {
     // An 8-bit run-length bitmap header claiming side x side pixels, one palette entry and
     // an end-of-bitmap run.
-    auto rleDib = [](int side) {
+    auto rleDib = [](int side) -> QByteArray { // a QByteArray, not a builder of two temporaries
         return WmfWriter::words({40, 0, side, 0, side, 0, 1, 8, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + WmfWriter::words({0, 0, 0x0100});
     };
     struct BudgetCase
