@@ -1,5 +1,6 @@
 // Writes small metafiles that reach each record kind the player draws: mapping, objects,
-// shapes, text in two character sets, bitmaps, saved states and clipping.
+// shapes, text in two character sets, bitmaps, saved states and clipping; and one of costly
+// fills, which the player must cut short.
 // Usage: make_wmfplayer_seeds DIR
 #include "wmf/wmfwriter.h"
 
@@ -14,9 +15,10 @@ using namespace lineo;
 
 namespace {
 
-bool writeSeed(const QString &dir, const char *name, const std::function<void(WmfWriter &)> &draw)
+bool writeSeed(const QString &dir, const char *name, const std::function<void(WmfWriter &)> &draw,
+               int unitsPerInch = 1440)
 {
-    WmfWriter writer(QRect(0, 0, 1000, 800));
+    WmfWriter writer(QRect(0, 0, 1000, 800), unitsPerInch);
     draw(writer);
     QFile file(dir + u'/' + QLatin1String(name) + QStringLiteral(".wmf"));
     return file.open(QIODevice::WriteOnly) && file.write(writer.finish()) > 0;
@@ -110,5 +112,26 @@ int main(int argc, char **argv)
         w.record(0x06FF, QByteArray(20, '\0'));     // CreateRegion
         w.selectObject(1);
     });
+    // Costly fills at a natural size of 1000x800 pixels: a self-intersecting polygon with a
+    // wide pen, stacked ellipses, glyphs on one spot and a stretched bitmap.
+    ok &= writeSeed(dir, "fills", [](WmfWriter &w) {
+        w.selectObject(w.createBrush(WmfWriter::BrushSolid, qRgb(0, 0, 200)));
+        w.selectObject(w.createPen(WmfWriter::PenSolid, 8, qRgb(200, 0, 0)));
+        QPolygon star;
+        for (int i = 0; i < 1000; ++i)
+            star << QPoint((i * 7919) % 1000, (i * 104729) % 800);
+        w.polygon(star);
+        for (int i = 0; i < 50; ++i)
+            w.ellipse(QRect(0, 0, 1000, 800));
+        w.selectObject(w.createFont(-600, 400, false, false, WmfWriter::AnsiCharset, QStringLiteral("Arial")));
+        QByteArray text = WmfWriter::words({400, 0, 200, 0}) + QByteArray(200, 'W');
+        for (int i = 0; i < 200; ++i)
+            text += WmfWriter::words({0});
+        w.record(WmfWriter::ExtTextOut, text);
+        QImage dot(1, 1, QImage::Format_RGB32);
+        dot.fill(qRgb(0, 200, 0));
+        for (int i = 0; i < 20; ++i)
+            w.stretchDib(QRect(0, 0, 1000, 800), dot);
+    }, 96);
     return ok ? 0 : 1;
 }

@@ -1,10 +1,14 @@
 // Metafiles written by WmfWriter and played back by WmfPlayer: pixels at known places for
 // each primitive, the mapping, saved states and object slots; the text handed to the
-// painter; the writer's bytes; damaged and random input.
+// painter; the writer's bytes; damaged, random and costly input; the sample coats of arms.
 #include "support/guiapplication.h"
 
+#include "costlypictures.h"
 #include "db/picture/wmfplayer.h"
 #include "wmf/wmfwriter.h"
+
+#include "armsblazon.h"
+#include "armspainter.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace lineo;
@@ -28,12 +35,16 @@ namespace {
 constexpr QRgb Red = 0xFFFF0000, Green = 0xFF00FF00, Blue = 0xFF0000FF, Black = 0xFF000000,
                White = 0xFFFFFFFF, None = 0x00000000;
 
+// The picture drawn whole: nothing left out for the fill budget.
 QImage render(const QByteArray &bytes, QSize size = {100, 100})
 {
     WmfPlayer player;
     QString error;
     EXPECT_TRUE(player.load(bytes, &error)) << error.toStdString();
-    return player.toImage(size).convertToFormat(QImage::Format_ARGB32);
+    WmfPlayer::PlayStats stats;
+    const QImage image = player.toImage(size, &stats).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(stats.skipped, 0);
+    return image;
 }
 
 bool near(QRgb a, QRgb b)
@@ -274,7 +285,6 @@ TEST_P(PixelTest, ColoursAtProbes)
     WmfWriter writer(QRect(0, 0, 100, 100));
     GetParam().draw(writer);
     const QImage image = render(writer.finish());
-    image.save(QStringLiteral("/tmp/wmf-%1.png").arg(QLatin1String(GetParam().name)));
     for (const Probe &probe : GetParam().probes) {
         const QRgb got = image.pixel(probe.at);
         EXPECT_TRUE(near(got, probe.expected)) << "at " << probe.at.x() << "," << probe.at.y() << ": got "
@@ -885,7 +895,7 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
 {
     // An 8-bit run-length bitmap header claiming side x side pixels, one palette entry and
     // an end-of-bitmap run.
-    auto rleDib = [](int side) {
+    auto rleDib = [](int side) -> QByteArray { // a QByteArray, not a builder of two temporaries
         return WmfWriter::words({40, 0, side, 0, side, 0, 1, 8, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + WmfWriter::words({0, 0, 0x0100});
     };
     struct BudgetCase
@@ -934,6 +944,97 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
         writer.rectangle(QRect(0, 0, 200, 200));
         const QImage image = render(writer.finish(), QSize(200, 200));
         EXPECT_EQ(near(image.pixel(101, 101), Blue), c.drawn) << hex(image.pixel(101, 101));
+    }
+}
+
+// Pictures of a few kilobytes whose fills would take QPainter minutes (costlypictures.h).
+// At the natural size and at four times it each play spends no more than the fill budget,
+// leaves out the shapes that do not fit and goes on to the end: the marker before them and
+// the one after them are drawn, and where some of the shapes fit they show. Seen through a
+// small device at four times the size, the edges beyond it still count.
+TEST(WmfPlayer, FillBudgetCutsCostlyPictures)
+{
+    struct View
+    {
+        int side;   // of the target
+        int device; // of the image drawn on
+    } views[] = {{costly::Side, costly::Side}, {4 * costly::Side, 4 * costly::Side}, {4 * costly::Side, 250}};
+    const std::set<std::string> partlyDrawn = {"3000 ellipses", "1000 stretched dots"};
+    for (const costly::Case &c : costly::cases()) {
+        SCOPED_TRACE(c.name);
+        WmfPlayer player;
+        ASSERT_TRUE(player.load(c.bytes));
+        EXPECT_EQ(player.sizeAt(), QSize(costly::Side, costly::Side));
+        for (const View &view : views) {
+            SCOPED_TRACE(testing::Message() << view.side << " on " << view.device);
+            QImage image(view.device, view.device, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            const WmfPlayer::PlayStats stats = player.play(painter, QRectF(0, 0, view.side, view.side));
+            painter.end();
+            EXPECT_FALSE(stats.workEnded);
+            EXPECT_LE(stats.fillWork, WmfPlayer::FillBudget);
+            const int scale = view.side / costly::Side;
+            EXPECT_TRUE(near(image.pixel(20 * scale, 20 * scale), costly::MarkerBefore));
+            if (view.device < view.side)
+                continue;
+            EXPECT_GT(stats.skipped, 0);
+            EXPECT_TRUE(near(image.pixel(view.side - 20 * scale, view.side - 20 * scale), costly::MarkerAfter));
+            if (scale == 1) {
+                bool shown = false;
+                for (int y = 0; y < view.side && !shown; y += 7)
+                    for (int x = 0; x < view.side && !shown; x += 7)
+                        shown = near(image.pixel(x, y), costly::Shape);
+                EXPECT_EQ(shown, partlyDrawn.count(c.name) > 0);
+            }
+        }
+    }
+}
+
+// The coats of arms of the shipped database (tools/mksample) in every division and charge,
+// with and without a bordure, draw whole at their natural size and at 1024 pixels high;
+// the five costliest of them also at the largest natural size sizeAt() gives.
+TEST(WmfPlayer, CoatsOfArmsDrawWhole)
+{
+    using mksample::ArmsBlazon;
+    struct Drawn
+    {
+        qint64 work;
+        QByteArray bytes;
+    };
+    std::vector<Drawn> drawn;
+    for (int division = int(ArmsBlazon::Division::None); division <= int(ArmsBlazon::Division::Quarterly); ++division) {
+        for (int charge = int(ArmsBlazon::Charge::None); charge <= int(ArmsBlazon::Charge::Chevron); ++charge) {
+            for (const bool bordure : {false, true}) {
+                ArmsBlazon arms;
+                arms.field = ArmsBlazon::Tincture::Gules;
+                arms.division = ArmsBlazon::Division(division);
+                arms.divisionTincture = ArmsBlazon::Tincture::Argent;
+                arms.charge = ArmsBlazon::Charge(charge);
+                arms.hasBordure = bordure;
+                const QByteArray bytes = mksample::ArmsPainter::draw(arms);
+                SCOPED_TRACE(testing::Message() << division << " " << charge << " " << bordure);
+                WmfPlayer player;
+                ASSERT_TRUE(player.load(bytes));
+                WmfPlayer::PlayStats stats;
+                player.toImage({}, &stats);
+                EXPECT_EQ(stats.skipped, 0);
+                player.toImage(player.sizeAt().scaled(4096, 1024, Qt::KeepAspectRatio), &stats);
+                EXPECT_EQ(stats.skipped, 0);
+                drawn.push_back({stats.fillWork, bytes});
+            }
+        }
+    }
+    std::sort(drawn.begin(), drawn.end(), [](const Drawn &a, const Drawn &b) { return a.work > b.work; });
+    for (size_t i = 0; i < 5 && i < drawn.size(); ++i) {
+        WmfPlayer player;
+        ASSERT_TRUE(player.load(drawn[i].bytes));
+        const QSize largest = player.sizeAt(1e6);
+        EXPECT_EQ(std::max(largest.width(), largest.height()), 4096);
+        WmfPlayer::PlayStats stats;
+        player.toImage(largest, &stats);
+        EXPECT_EQ(stats.skipped, 0);
+        EXPECT_LT(stats.fillWork, WmfPlayer::FillBudget);
     }
 }
 

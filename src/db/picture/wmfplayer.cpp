@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <set>
 #include <variant>
@@ -438,6 +439,336 @@ QImage decodeDib(const Params &p, const DibInfo &dib)
     return image;
 }
 
+// Raster work, in the units of WmfPlayer::FillBudget: about a nanosecond each, as measured
+// on QPainter's raster engine.
+//
+// QPainter fills an antialiased outline by recording the pixel cells its edges cross, row
+// by row in sorted lists, in a pool of a few kilobytes. When the pool is full it renders the
+// rows in bands, halved until their cells fit, and walks the outline again for each band:
+// every edge reaching into the band is followed over all its rows, those beyond the device
+// included. The work is the outline's length times the bands, plus the sorted insertion of
+// each row's cells: small for a drawing's outlines, whose rows hold a few cells each, and
+// huge for a self-intersecting polygon whose every row crosses hundreds of edges, or for
+// edges reaching far beyond the picture. Blending the covered pixels comes on top.
+constexpr double RowWork = 7;              // a row of a sloping edge walked in a band
+constexpr double VerticalWork = 2;         // a row of a vertical edge
+constexpr double CellWork = 1.5;           // a cell of a sloping edge across its row
+constexpr double FlatWork = 1.5;           // a cell of an edge within one row
+constexpr double PassWork = 2;             // an edge passed over in a band
+constexpr double InsertWork = 2;           // a step of a cell's sorted insertion
+constexpr double ShapeWork = 200;          // any drawing call
+constexpr double SideEstimateWork = 10;    // a side or row bucket in one pass of an estimate
+constexpr double CosmeticPixelWork = 60;   // a one-pixel line, per pixel of its length
+constexpr double SolidPixelWork = 0.25;    // a solid colour drawn over, per pixel
+constexpr double PatternPixelWork = 2;     // hatches, patterns or a raster operation
+constexpr double PatternRopPixelWork = 6;  // both
+constexpr double ImagePixelWork = 5;       // a smoothly scaled bitmap, per target pixel
+constexpr double GlyphWork = 1500;         // a character, on the device or not
+constexpr double GlyphCallWork = 4000;     // a character drawn by itself
+constexpr double OutlineGlyphWork = 20000; // the outline of a glyph drawn by itself
+constexpr double GlyphPixelWork = 1;       // a pixel of a glyph from the glyph cache
+constexpr double MaxCachedGlyph = 64;      // pixels high: larger glyphs are filled as outlines
+
+qreal overlapArea(const QRectF &a, const QRectF &b)
+{
+    const QRectF r = a.normalized().intersected(b);
+    return r.isValid() ? r.width() * r.height() : 0;
+}
+
+// The length of the segment's part inside the rectangle.
+qreal clippedLength(QPointF a, QPointF b, const QRectF &r)
+{
+    const qreal dx = b.x() - a.x(), dy = b.y() - a.y();
+    qreal t0 = 0, t1 = 1;
+    auto edge = [&](qreal p, qreal q) { // Liang-Barsky: p * t <= q
+        if (p == 0)
+            return q >= 0;
+        const qreal t = q / p;
+        if (p < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        return t0 <= t1;
+    };
+    if (!edge(-dx, a.x() - r.left()) || !edge(dx, r.right() - a.x()) || !edge(-dy, a.y() - r.top())
+        || !edge(dy, r.bottom() - a.y()))
+        return 0;
+    return (t1 - t0) * std::hypot(dx, dy);
+}
+
+// The rasterizer's work on an outline in device pixels. A stroke of a wide pen is taken as
+// the outline of both sides of each edge and of a diamond of the pen's width at each point,
+// for its joins and caps.
+//
+// The cells are counted in a histogram of the visible rows, in at most MaxBuckets buckets.
+// The rasterizer's pool of 8 KB (doubled, and the outline rendered again, while a single
+// row's cells do not fit) holds the cells of a band of rows; the bands it cuts the rows into
+// and halves until they fit are followed on the histogram, and each edge is walked once in
+// every band it reaches into.
+class OutlineWork
+{
+public:
+    OutlineWork(const QList<QPolygonF> &polygons, bool closed, qreal strokeWidth, const QRectF &visible)
+        : m_polygons(polygons), m_closed(closed), m_width(strokeWidth), m_visible(visible)
+    {
+        forEachSide([this](QPointF a, QPointF b) { bound(a, b); });
+        m_first = std::max(std::floor(m_visible.top()), std::floor(m_upper - 1));
+        const double last = std::min(std::ceil(m_visible.bottom()), std::ceil(m_lower + 1));
+        if (!(last > m_first) || !(m_sides > 0))
+            return;
+        m_rows = last - m_first;
+        if (m_rows > MaxRows) { // more rows than any device has
+            m_work = std::numeric_limits<double>::infinity();
+            return;
+        }
+        m_bucketRows = std::max(1.0, std::ceil(m_rows / MaxBuckets));
+        const size_t buckets = size_t(std::ceil(m_rows / m_bucketRows));
+        m_cells.assign(buckets + 1, 0);
+        forEachSide([this](QPointF a, QPointF b) { count(a, b); });
+        for (size_t i = 1; i < m_cells.size(); ++i) // cells per bucket, then their running sums
+            m_cells[i] += m_cells[i - 1];
+        std::vector<double> density(m_cells.begin(), m_cells.end() - 1);
+        m_cells.assign(buckets + 1, 0);
+        double densest = 0;
+        for (size_t i = 0; i < buckets; ++i) {
+            m_cells[i + 1] = m_cells[i] + density[i];
+            densest = std::max(densest, density[i] / m_bucketRows);
+            m_inserts += density[i] * density[i] / m_bucketRows / 2;
+        }
+        // The pool grows until the densest row fits, twice its mean within a bucket; every
+        // smaller pool renders the bands before that row and gives up. The rasterizer's own
+        // state takes the first part of the pool.
+        double poolBytes = 8192;
+        double restarts = 0;
+        while ((2 * densest + 1) * CellBytes + 8 > poolBytes - WorkerBytes && poolBytes < MaxPoolBytes) {
+            poolBytes *= 2;
+            restarts += 1;
+        }
+        poolBytes -= WorkerBytes;
+        m_starts.assign(buckets + 1, 0);
+        m_reaching.assign(buckets + 1, 0);
+        if (!bands(poolBytes)) {
+            m_work = std::numeric_limits<double>::infinity();
+            return;
+        }
+        for (size_t i = 1; i <= buckets; ++i)
+            m_reaching[i] += m_reaching[i - 1];
+        for (size_t i = 1; i <= buckets; ++i)
+            m_starts[i] += m_starts[i - 1];
+        forEachSide([this](QPointF a, QPointF b) { walk(a, b); });
+        m_work = (m_walk + (m_attempts * m_sides - m_overlaps) * PassWork + m_inserts * InsertWork) * (1 + restarts);
+    }
+
+    double work(double pixelWork) const { return m_work + coveredPixels() * pixelWork; }
+
+    // The work of this estimate: three passes over the sides, the buckets and the bands.
+    double estimating() const
+    {
+        return m_sides * 3 * SideEstimateWork + double(m_cells.size()) * 3 * SideEstimateWork + m_attempts * 2 * SideEstimateWork;
+    }
+
+    // The visible pixels it may cover.
+    double coveredPixels() const
+    {
+        if (!(m_left <= m_right))
+            return 0;
+        const qreal h = m_width / 2 + 1;
+        const double box = overlapArea(QRectF(QPointF(m_left - h, m_upper - h), QPointF(m_right + h, m_lower + h)), m_visible);
+        return m_width > 0 ? std::min(box, m_length * (m_width + 2)) : box;
+    }
+
+private:
+    template<typename Fn>
+    void forEachSide(Fn fn) const
+    {
+        const qreal h = m_width / 2;
+        for (const QPolygonF &poly : m_polygons) {
+            const qsizetype n = poly.size();
+            auto edge = [&](QPointF a, QPointF b) {
+                if (m_width > 0) {
+                    fn(a + QPointF(0, -h), b + QPointF(0, -h));
+                    fn(a + QPointF(0, h), b + QPointF(0, h));
+                } else {
+                    fn(a, b);
+                }
+            };
+            for (qsizetype i = 0; i + 1 < n; ++i)
+                edge(poly[i], poly[i + 1]);
+            if (m_closed && n > 2 && poly.first() != poly.last())
+                edge(poly.last(), poly.first());
+            if (m_width > 0) {
+                for (const QPointF &p : poly) {
+                    const QPointF c[4] = {p + QPointF(-h, 0), p + QPointF(0, -h), p + QPointF(h, 0), p + QPointF(0, h)};
+                    for (int k = 0; k < 4; ++k)
+                        fn(c[k], c[(k + 1) % 4]);
+                }
+            }
+        }
+    }
+
+    void bound(QPointF a, QPointF b)
+    {
+        m_left = std::min<double>({m_left, a.x(), b.x()});
+        m_right = std::max<double>({m_right, a.x(), b.x()});
+        m_upper = std::min<double>({m_upper, a.y(), b.y()});
+        m_lower = std::max<double>({m_lower, a.y(), b.y()});
+        m_length += clippedLength(a, b, m_visible.adjusted(-m_width, -m_width, m_width, m_width));
+        m_sides += 1;
+    }
+
+    // The side's rows within the rendered ones, from the first: false when it has none.
+    bool rowsOf(QPointF a, QPointF b, double *top, double *bottom) const
+    {
+        *top = std::max<double>(std::min(a.y(), b.y()) - m_first, 0);
+        *bottom = std::min<double>(std::max(a.y(), b.y()) - m_first, m_rows);
+        return *top < *bottom || (*top == *bottom && *top < m_rows && std::min(a.y(), b.y()) - m_first >= 0);
+    }
+
+    // The side's visible cells, spread evenly over its rows (the buckets hold differences
+    // until the running sum is taken).
+    void count(QPointF a, QPointF b)
+    {
+        double top, bottom;
+        if (!rowsOf(a, b, &top, &bottom))
+            return;
+        // A cell is kept where the side covers some of its height, in 256ths of a pixel: a
+        // flat side keeps few of the cells it runs through.
+        const qreal dy = std::abs(b.y() - a.y());
+        const qreal inside = dy > 0 ? (bottom - top) / dy : 1;
+        const double across = std::min<double>({inside * std::abs(b.x() - a.x()), m_visible.width(), 256 * (bottom - top)});
+        const double cells = (bottom - top) + across + 1;
+        if (bottom - top < 1) { // within a row or two
+            top = std::max(0.0, std::min(top, m_rows - 1));
+            bottom = top + 1;
+        }
+        add(top, bottom, cells / (bottom - top));
+    }
+
+    // Adds density per row over rows [top, bottom) to the buckets' differences.
+    void add(double top, double bottom, double perRow)
+    {
+        const double b0 = top / m_bucketRows, b1 = bottom / m_bucketRows;
+        const size_t i0 = size_t(b0), i1 = std::min(size_t(b1), m_cells.size() - 2);
+        if (i0 >= i1) {
+            m_cells[i0] += perRow * (bottom - top);
+            m_cells[i0 + 1] -= perRow * (bottom - top);
+            return;
+        }
+        const double head = (double(i0 + 1) - b0) * m_bucketRows * perRow;
+        const double tail = (b1 - double(i1)) * m_bucketRows * perRow;
+        const double full = perRow * m_bucketRows;
+        // bucket i0 gets head, i0+1 .. i1-1 get full, i1 gets tail
+        m_cells[i0] += head;
+        m_cells[i0 + 1] += full - head;
+        m_cells[i1] += tail - full;
+        m_cells[i1 + 1] -= tail;
+    }
+
+    double cellsIn(double top, double bottom) const // rows [top, bottom), evenly within buckets
+    {
+        auto upTo = [this](double row) {
+            const double b = std::clamp(row / m_bucketRows, 0.0, double(m_cells.size() - 1));
+            const size_t i = std::min(size_t(b), m_cells.size() - 2);
+            return m_cells[i] + (m_cells[i + 1] - m_cells[i]) * (b - double(i));
+        };
+        return upTo(bottom) - upTo(top);
+    }
+
+    // The bands of a pool, as the rasterizer cuts and halves them; false when a row does not
+    // fit even the largest pool or the bands pass any bound.
+    bool bands(double poolBytes)
+    {
+        const double bandRows = std::floor(poolBytes / CellBytes / 8);
+        const int initial = int(std::clamp(std::floor(m_rows / bandRows), 1.0, 39.0));
+        for (int n = 0; n < initial; ++n) {
+            const double top = n * bandRows;
+            const double bottom = n == initial - 1 ? m_rows : top + bandRows;
+            if (!band(poolBytes, top, bottom))
+                return false;
+        }
+        return true;
+    }
+
+    bool band(double poolBytes, double top, double bottom)
+    {
+        if (++m_attempts > MaxAttempts)
+            return false;
+        const double rows = bottom - top;
+        const size_t first = size_t(top / m_bucketRows);
+        m_starts[first + 1] += 1; // attempts starting in a bucket, summed up to the next
+        const size_t last = size_t(std::max(bottom - 1, top) / m_bucketRows);
+        if (last > first) { // it reaches into the buckets after its first
+            m_reaching[first + 1] += 1;
+            m_reaching[last + 1] -= 1;
+        }
+        if (cellsIn(top, bottom) * CellBytes + rows * 8 <= poolBytes)
+            return true;
+        if (rows < 2)
+            return false;
+        const double middle = top + std::floor(rows / 2);
+        return band(poolBytes, top, middle) && band(poolBytes, middle, bottom);
+    }
+
+    // Each band the side reaches into walks it whole, its rows and its cells across them.
+    void walk(QPointF a, QPointF b)
+    {
+        double top, bottom;
+        if (!rowsOf(a, b, &top, &bottom))
+            return;
+        const size_t first = size_t(top / m_bucketRows);
+        const size_t last = size_t(std::max(bottom - 1e-9, top) / m_bucketRows);
+        // attempts starting in the side's buckets, and those starting before that reach in
+        const double bands = (m_starts[last + 1] - m_starts[first]) + m_reaching[first];
+        const qreal dx = std::abs(b.x() - a.x());
+        const double rows = std::abs(std::floor(b.y()) - std::floor(a.y()));
+        double steps;
+        if (rows == 0)
+            steps = (a.y() == b.y() ? 1 : dx * FlatWork + 1);
+        else if (dx == 0)
+            steps = rows * VerticalWork;
+        else
+            steps = rows * RowWork + dx * CellWork;
+        m_walk += steps * bands;
+        m_overlaps += bands;
+    }
+
+    static constexpr double CellBytes = 24;
+    static constexpr double WorkerBytes = 3600;
+    static constexpr double MaxPoolBytes = 1024 * 1024;
+    static constexpr double MaxBuckets = 256;
+    static constexpr double MaxRows = 1 << 24;
+    static constexpr double MaxAttempts = 1 << 20;
+
+    const QList<QPolygonF> &m_polygons;
+    bool m_closed;
+    qreal m_width;
+    QRectF m_visible;
+    double m_left = std::numeric_limits<double>::max(), m_right = std::numeric_limits<double>::lowest();
+    double m_upper = m_left, m_lower = m_right;
+    double m_length = 0, m_sides = 0;
+    double m_first = 0, m_rows = 0, m_bucketRows = 1;
+    std::vector<double> m_cells;    // running sums of the cells per bucket
+    std::vector<double> m_starts;   // running sums of the attempts starting per bucket
+    std::vector<double> m_reaching; // attempts reaching into a bucket from an earlier one
+    double m_attempts = 0, m_overlaps = 0, m_walk = 0, m_inserts = 0, m_work = 0;
+};
+
+// The middle fifth of a glyph's box (its first side the top), as the glyph's stem.
+QPolygonF stem(const QPolygonF &box)
+{
+    const QPointF a = box[0], b = box[1], c = box[2], d = box[3];
+    return QPolygonF({a + (b - a) * 0.4, a + (b - a) * 0.6, d + (c - d) * 0.6, d + (c - d) * 0.4});
+}
+
+// The device's pixels: images and pixmaps count them, other devices count units of the
+// device pixel ratio.
+QRectF devicePixels(const QPaintDevice &device)
+{
+    const bool physical = device.devType() == QInternal::Image || device.devType() == QInternal::Pixmap;
+    const qreal ratio = physical ? 1 : std::max<qreal>(device.devicePixelRatio(), 1);
+    return QRectF(0, 0, device.width() * ratio, device.height() * ratio);
+}
+
 // One play(): the device context, the object table and the painter.
 class Playback
 {
@@ -446,6 +777,8 @@ public:
         : m_data(data), m_painter(painter)
     {
         m_deviceBase = painter.worldTransform();
+        m_entryDevice = painter.deviceTransform();
+        m_deviceRect = devicePixels(*painter.device());
         m_baseClipped = painter.hasClipping();
         if (m_baseClipped)
             m_baseClip = painter.clipRegion();
@@ -460,18 +793,23 @@ public:
         m_painter.setRenderHint(QPainter::TextAntialiasing, true);
         m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         updateMapping();
+        updateVisible();
     }
 
     void run()
     {
         for (const RecordRef &rec : m_data.records) {
-            if (m_work > WorkBudget)
+            if (m_work > WorkBudget) {
+                m_stats.workEnded = true;
                 break;
+            }
             ++m_work;
             const Params p(m_data.bytes.constData() + rec.offset, rec.bytes);
             dispatch(rec.function, p);
         }
     }
+
+    WmfPlayer::PlayStats stats() const { return m_stats; }
 
 private:
     void dispatch(quint16 function, const Params &p);
@@ -498,7 +836,16 @@ private:
     void updateMapping()
     {
         m_logical = logicalToTarget();
+        m_pixels = m_logical * m_entryDevice;
         m_painter.setWorldTransform(m_logical * m_deviceBase);
+    }
+
+    // The device pixels the clip leaves, for the work estimates.
+    void updateVisible()
+    {
+        m_visible = m_deviceRect;
+        if (m_painter.hasClipping())
+            m_visible = m_visible.intersected(m_painter.deviceTransform().mapRect(m_painter.clipBoundingRect()));
     }
 
     // The painter's own clip stays in force under the picture's clip.
@@ -514,6 +861,7 @@ private:
         else
             m_painter.setClipping(false);
         m_painter.setWorldTransform(m_logical * m_deviceBase);
+        updateVisible();
     }
 
     static qreal clampedCoord(qreal v) { return std::clamp(v, -MaxDeviceCoord, MaxDeviceCoord); }
@@ -631,7 +979,100 @@ private:
         if (drawingOff())
             return;
         preparePainter(fill);
+        if (!affordOutline(path.controlPointRect(), path.elementCount(), [&] { return devicePolygons(path); }, fill, false))
+            return;
         m_painter.drawPath(path);
+    }
+
+    // The path's polygons in device pixels for the estimates, its curves cut coarsely: the
+    // work follows their length, not how finely they are cut.
+    QList<QPolygonF> devicePolygons(const QPainterPath &path) const
+    {
+        constexpr qreal coarse = 16;
+        QList<QPolygonF> polygons = path.toSubpathPolygons(m_pixels * QTransform::fromScale(1 / coarse, 1 / coarse));
+        for (QPolygonF &poly : polygons)
+            for (QPointF &point : poly)
+                point *= coarse;
+        return polygons;
+    }
+
+    // Filling and outlining polygons of some points within bounds (logical units) with the
+    // painter's brush and pen. The polygons are made, in device pixels, and weighed only when
+    // the pixels of the bounds and a pass over the points leave room: so a shape that does
+    // not fit costs little more than its record, and what the skipped shapes cost to weigh
+    // leaves room for small shapes after them.
+    template<typename Polygons>
+    bool affordOutline(const QRectF &bounds, qsizetype points, Polygons polygons, bool fill, bool closed)
+    {
+        double least = ShapeWork + double(points) * 3 * SideEstimateWork;
+        if (fill && m_painter.brush().style() != Qt::NoBrush)
+            least += overlapArea(m_pixels.mapRect(bounds), m_visible) * pixelWork(m_painter.brush().style());
+        if (!(least <= double(WmfPlayer::FillBudget - m_stats.fillWork))) {
+            ++m_stats.skipped;
+            return false;
+        }
+        double estimating = 0;
+        const double work = outlineWork(polygons(), fill, closed, &estimating);
+        return afford(work, estimating);
+    }
+
+    // Takes the work, and that of estimating it, from the fill budget; false, and the
+    // drawing counted as skipped, when it does not fit what is left.
+    bool afford(double work, double estimating = 0)
+    {
+        const double left = double(WmfPlayer::FillBudget - m_stats.fillWork);
+        if (!(work + estimating <= left)) {
+            m_stats.fillWork += qint64(std::min(left, std::ceil(estimating)));
+            ++m_stats.skipped;
+            return false;
+        }
+        m_stats.fillWork += qint64(std::ceil(work + estimating));
+        return true;
+    }
+
+    // Per pixel for the painter's composition and the brush (or pen) of that style.
+    double pixelWork(Qt::BrushStyle style) const
+    {
+        const bool pattern = style != Qt::SolidPattern;
+        const bool rop = m_painter.compositionMode() != QPainter::CompositionMode_SourceOver;
+        return pattern && rop ? PatternRopPixelWork : pattern || rop ? PatternPixelWork : SolidPixelWork;
+    }
+
+    // Filling (fill) and outlining the polygons, in device pixels, with the painter's brush
+    // and pen; closed also outlines each polygon's closing edge. The work of the estimate
+    // itself is added to *estimating.
+    double outlineWork(const QList<QPolygonF> &polygons, bool fill, bool closed, double *estimating) const
+    {
+        double work = ShapeWork;
+        if (fill && m_painter.brush().style() != Qt::NoBrush) {
+            const OutlineWork outline(polygons, true, 0, m_visible);
+            work += outline.work(pixelWork(m_painter.brush().style()));
+            *estimating += outline.estimating();
+        }
+        const QPen pen = m_painter.pen();
+        if (pen.style() == Qt::NoPen)
+            return work;
+        if (pen.isCosmetic()) { // drawn pixel by pixel along the lines
+            double length = 0;
+            for (const QPolygonF &poly : polygons) {
+                *estimating += double(poly.size()) * SideEstimateWork;
+                for (qsizetype i = 0; i + 1 < poly.size(); ++i)
+                    length += clippedLength(poly[i], poly[i + 1], m_visible) + 1;
+                if (closed && poly.size() > 2)
+                    length += clippedLength(poly.last(), poly.first(), m_visible) + 1;
+            }
+            return work + length * CosmeticPixelWork;
+        }
+        const qreal scale = std::max(std::hypot(m_pixels.m11(), m_pixels.m12()), std::hypot(m_pixels.m21(), m_pixels.m22()));
+        const OutlineWork outline(polygons, closed, pen.widthF() * scale, m_visible);
+        *estimating += outline.estimating();
+        return work + outline.work(pixelWork(Qt::SolidPattern));
+    }
+
+    // Filling the rectangle (logical units) with a brush of that style.
+    double rectWork(const QRectF &logical, Qt::BrushStyle style) const
+    {
+        return ShapeWork + overlapArea(m_pixels.mapRect(logical), m_visible) * pixelWork(style);
     }
 
     bool spend(qint64 amount)
@@ -706,6 +1147,11 @@ private:
     const ParsedFile &m_data;
     QPainter &m_painter;
     QTransform m_deviceBase;   // the painter's own transform
+    QTransform m_entryDevice;  // the painter's device transform
+    QRectF m_deviceRect;       // the device's pixels
+    QRectF m_visible;          // those the clip leaves
+    QTransform m_pixels;       // logical units to device pixels
+    WmfPlayer::PlayStats m_stats;
     bool m_baseClipped = false;
     QRegion m_baseClip;
     QTransform m_toTarget;     // bounding box units to target
@@ -829,6 +1275,67 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
     default: baseline = metrics.ascent() * scale; break;
     }
 
+    // The glyphs' boxes in device pixels: each character's where the dx array places it,
+    // else along the run. Glyphs larger than the glyph cache holds are filled as outlines,
+    // taken here as a box and a stem, four sides of the glyph's height: a run as one
+    // outline, characters placed one by one each as its own.
+    const qreal ascent = metrics.ascent() * scale, height = (metrics.ascent() + metrics.descent()) * scale;
+    QTransform local = QTransform::fromTranslate(origin.x(), origin.y());
+    if (f.escapement)
+        local.rotate(-f.escapement / 10.0);
+    const QTransform toPixels = local * m_entryDevice;
+    const bool outlines = em * std::sqrt(std::abs(toPixels.determinant())) > MaxCachedGlyph;
+    double work = ShapeWork, estimating = 0;
+    QList<QPolygonF> run;
+    double alone = -1; // one glyph drawn by itself, where the device shows all of it
+    auto glyph = [&](qreal x, qreal width) {
+        const QPolygonF box = toPixels.map(QPolygonF(QRectF(clampedCoord(x), baseline - ascent, width, height)));
+        const double visible = overlapArea(box.boundingRect(), m_visible);
+        work += advances.empty() ? GlyphWork : GlyphWork + GlyphCallWork;
+        estimating += SideEstimateWork;
+        if (visible <= 0)
+            return;
+        if (!outlines) {
+            work += visible * GlyphPixelWork;
+        } else if (advances.empty()) {
+            run << box << stem(box);
+        } else {
+            if (alone < 0) {
+                const QRectF bounds = box.boundingRect();
+                const QPolygonF placed = box.translated(m_visible.topLeft() - bounds.topLeft());
+                const OutlineWork one({placed, stem(placed)}, true, 0, m_visible);
+                alone = OutlineGlyphWork + one.work(SolidPixelWork);
+                estimating += one.estimating();
+            }
+            work += alone;
+        }
+    };
+    if (advances.empty()) {
+        const qreal each = total / qreal(count);
+        for (qsizetype i = 0; i < count; ++i)
+            glyph(x0 + each * qreal(i), std::max(std::abs(each), height));
+    } else {
+        qreal x = x0;
+        for (const qreal advance : advances) {
+            glyph(x, std::max(std::abs(advance), height));
+            x += advance;
+        }
+    }
+    if (!run.isEmpty()) {
+        const OutlineWork outline(run, true, 0, m_visible);
+        work += outline.work(SolidPixelWork);
+        estimating += outline.estimating();
+    }
+    if (m_dc.bkOpaque && !(options & 0x0002))
+        work += overlapArea(toPixels.mapRect(QRectF(x0, baseline - ascent, total, height)), m_visible) * SolidPixelWork;
+    if (options & 0x0002)
+        work += rectWork(rect, Qt::SolidPattern);
+    if (!afford(work, estimating)) {
+        if (updateCp && sx > 0)
+            m_dc.position.rx() += (m_logical.m11() < 0 ? -total : total) / sx;
+        return;
+    }
+
     if (options & 0x0002) { // ETO_OPAQUE: the rectangle in the background colour
         m_painter.save();
         m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -839,9 +1346,6 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
     m_painter.save();
     if (options & 0x0004)
         m_painter.setClipRect(rect, Qt::IntersectClip);
-    QTransform local = QTransform::fromTranslate(origin.x(), origin.y());
-    if (f.escapement)
-        local.rotate(-f.escapement / 10.0);
     m_painter.setWorldTransform(local * m_deviceBase);
     if (m_dc.bkOpaque && !(options & 0x0002) && !drawingOff())
         m_painter.fillRect(QRectF(x0, baseline - metrics.ascent() * scale, total,
@@ -874,7 +1378,8 @@ void Playback::blit(const QRectF &dest, const QImage &image, const QRect &source
     QRect src = source.normalized().intersected(image.rect());
     if (src.isEmpty())
         return;
-    if (!spend(qint64(src.width()) * src.height() / 16))
+    if (!spend(qint64(src.width()) * src.height() / 16)
+        || !afford(ShapeWork + overlapArea(m_pixels.mapRect(dest), m_visible) * ImagePixelWork))
         return;
     QImage part = image.copy(src);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
@@ -916,6 +1421,10 @@ void Playback::dibBlit(const Params &p, qsizetype dibAt, bool paletteIndexes, QR
 void Playback::patBlt(const QRectF &dest, quint32 rop)
 {
     if (drawingOff())
+        return;
+    const bool brush = rop != 0x00000042 && rop != 0x00FF0062 && rop != 0x00550009;
+    const Qt::BrushStyle style = brush ? currentBrush().style() : Qt::SolidPattern;
+    if (!afford(rectWork(dest, rop == 0x00550009 || rop == 0x005A0049 ? Qt::Dense1Pattern : style)))
         return;
     m_painter.save();
     m_painter.setPen(Qt::NoPen);
@@ -1099,6 +1608,9 @@ void Playback::dispatch(quint16 function, const Params &p)
         if (drawingOff())
             break;
         preparePainter(function == RecPolygon);
+        if (!affordOutline(poly.boundingRect(), poly.size(), [&] { return QList<QPolygonF>{m_pixels.map(poly)}; },
+                           function == RecPolygon, function == RecPolygon))
+            break;
         if (function == RecPolyline)
             m_painter.drawPolyline(poly);
         else
@@ -1160,7 +1672,7 @@ void Playback::dispatch(quint16 function, const Params &p)
     case RecChord: arcLike(p, 1); break;
     case RecPie: arcLike(p, 2); break;
     case RecSetPixel: {
-        if (p.size() < 8 || drawingOff())
+        if (p.size() < 8 || drawingOff() || !afford(ShapeWork))
             break;
         const QPointF at = clamped(m_logical.map(QPointF(p.s16(6), p.s16(4))));
         m_painter.save();
@@ -1192,7 +1704,7 @@ void Playback::dispatch(quint16 function, const Params &p)
             pos += 8;
         }
         if (count <= 0) { // an opaque rectangle alone
-            if ((options & 0x0002) && !drawingOff())
+            if ((options & 0x0002) && !drawingOff() && afford(rectWork(rect, Qt::SolidPattern)))
                 m_painter.fillRect(rect, QColor(s.bkColor));
             break;
         }
@@ -1335,18 +1847,21 @@ QSize WmfPlayer::sizeAt(double dpi) const
     return QSize(std::clamp(int(std::lround(w)), 1, 4096), std::clamp(int(std::lround(h)), 1, 4096));
 }
 
-void WmfPlayer::play(QPainter &painter, const QRectF &target) const
+WmfPlayer::PlayStats WmfPlayer::play(QPainter &painter, const QRectF &target) const
 {
     if (!m_data || target.isEmpty() || !painter.isActive())
-        return;
+        return {};
     painter.save();
     Playback playback(*m_data, painter, target);
     playback.run();
     painter.restore();
+    return playback.stats();
 }
 
-QImage WmfPlayer::toImage(const QSize &size) const
+QImage WmfPlayer::toImage(const QSize &size, PlayStats *stats) const
 {
+    if (stats)
+        *stats = {};
     if (!m_data)
         return {};
     const QSize s = size.isEmpty() ? sizeAt() : size;
@@ -1355,8 +1870,10 @@ QImage WmfPlayer::toImage(const QSize &size) const
         return {};
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    play(painter, QRectF(QPointF(0, 0), QSizeF(s)));
+    const PlayStats played = play(painter, QRectF(QPointF(0, 0), QSizeF(s)));
     painter.end();
+    if (stats)
+        *stats = played;
     return image;
 }
 

@@ -4,7 +4,10 @@
 // records. The records such pictures use are drawn (coordinate mapping, pens, brushes,
 // fonts with their character set, lines, shapes, text, stretched bitmaps, saved states);
 // any other record is skipped. Bounded on any input: object tables, polygon point counts,
-// bitmaps and text lengths are checked against the record that carries them.
+// bitmaps and text lengths are checked against the record that carries them, and the
+// raster work of each fill, stroke, glyph run and bitmap is estimated before it is drawn:
+// one play() spends at most FillBudget of it, a shape that does not fit is skipped and the
+// rest of the picture still drawn.
 
 #include <QByteArray>
 #include <QImage>
@@ -27,6 +30,19 @@ public:
     WmfPlayer(const WmfPlayer &other);
     WmfPlayer &operator=(const WmfPlayer &other);
 
+    // Estimated raster work one play() may spend, in units of about a nanosecond of a
+    // current desktop's painting: some 70 ms at any target size. The costliest coat of arms
+    // of the shipped database needs 56 million at 4096 pixels high.
+    static constexpr qint64 FillBudget = 70'000'000;
+
+    // What one play() did.
+    struct PlayStats
+    {
+        int skipped = 0;        // shapes, texts and bitmaps left out for the fill budget
+        qint64 fillWork = 0;    // raster work spent: what was drawn, and weighing the rest
+        bool workEnded = false; // the point and record budget ended the records early
+    };
+
     // True for bytes that start with the placeable key.
     static bool isPlaceable(const QByteArray &bytes);
 
@@ -47,11 +63,11 @@ public:
 
     // Draws the picture so that the bounding box fills target. The painter's state is
     // restored afterwards.
-    void play(QPainter &painter, const QRectF &target) const;
+    PlayStats play(QPainter &painter, const QRectF &target) const;
 
     // The picture rendered on a transparent ARGB32 image of the given size (sizeAt() when
     // the size is empty). A null image when the player is null.
-    QImage toImage(const QSize &size = {}) const;
+    QImage toImage(const QSize &size = {}, PlayStats *stats = nullptr) const;
 
 private:
     struct Data;
