@@ -1,6 +1,6 @@
 #pragma once
-// Metafiles of a few kilobytes whose fills cost QPainter seconds to minutes, for the
-// player's tests and benchmarks. The box is 1000x1000 units at 96 units per inch, so the
+// Metafiles of a few kilobytes whose fills cost QPainter seconds to minutes, and one of
+// very many small shapes, for the player's tests and benchmarks. The box is 1000x1000 units at 96 units per inch, so the
 // natural size is 1000x1000 pixels. Each picture draws a red marker square in the top left
 // corner first and a green one in the bottom right corner last; the costly shapes keep to
 // 50..950, away from the markers.
@@ -60,6 +60,15 @@ inline QByteArray ellipses(int count)
     });
 }
 
+// Small ellipses, each cheap, a great many of them.
+inline QByteArray smallEllipses(int count)
+{
+    return picture([count](WmfWriter &w) {
+        for (int i = 0; i < count; ++i)
+            w.ellipse(QRect(50 + i % 897, 50 + i / 897 % 897, 3, 3));
+    });
+}
+
 // One ExtTextOut whose characters all stand on one spot, in a font 400 units high.
 inline QByteArray stackedGlyphs(int count)
 {
@@ -100,17 +109,20 @@ struct Case
 {
     const char *name;
     QByteArray bytes;
+    bool someFit;    // at the natural size some of the costly shapes fit the budget
+    bool markerLast; // and what they leave takes the marker after them
 };
 
 inline std::vector<Case> cases()
 {
     return {
-        {"polygon of 1000 points", polygon(1000)},
-        {"polygon of 4000 points", polygon(4000)},
-        {"3000 ellipses", ellipses(3000)},
-        {"2000 glyphs on one spot", stackedGlyphs(2000)},
-        {"1000 stretched dots", stretchedDots(1000)},
-        {"1000 edges far beyond the picture", farEdges(1000)},
+        {"polygon of 1000 points", polygon(1000), false, true},
+        {"polygon of 4000 points", polygon(4000), false, true},
+        {"3000 ellipses", ellipses(3000), true, true},
+        {"100000 small ellipses", smallEllipses(100000), true, false},
+        {"2000 glyphs on one spot", stackedGlyphs(2000), false, true},
+        {"1000 stretched dots", stretchedDots(1000), true, true},
+        {"1000 edges far beyond the picture", farEdges(1000), false, true},
     };
 }
 

@@ -24,8 +24,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
-#include <string>
 #include <vector>
 
 using namespace lineo;
@@ -947,11 +945,12 @@ TEST(WmfPlayer, WorkBudgetChargesBitmapsAndClips)
     }
 }
 
-// Pictures of a few kilobytes whose fills would take QPainter minutes (costlypictures.h).
-// At the natural size and at four times it each play spends no more than the fill budget,
-// leaves out the shapes that do not fit and goes on to the end: the marker before them and
-// the one after them are drawn, and where some of the shapes fit they show. Seen through a
-// small device at four times the size, the edges beyond it still count.
+// Pictures of a few kilobytes whose fills would take QPainter minutes, and one of 100,000
+// small shapes (costlypictures.h). At the natural size and at four times it each play spends
+// no more than the fill budget, leaves out the shapes that do not fit and goes on to the
+// end: the marker before them is drawn, and where some of the shapes fit they show, and the
+// marker after them where they leave room for it. Seen through a small device at four times
+// the size, the edges beyond it still count.
 TEST(WmfPlayer, FillBudgetCutsCostlyPictures)
 {
     struct View
@@ -959,7 +958,6 @@ TEST(WmfPlayer, FillBudgetCutsCostlyPictures)
         int side;   // of the target
         int device; // of the image drawn on
     } views[] = {{costly::Side, costly::Side}, {4 * costly::Side, 4 * costly::Side}, {4 * costly::Side, 250}};
-    const std::set<std::string> partlyDrawn = {"3000 ellipses", "1000 stretched dots"};
     for (const costly::Case &c : costly::cases()) {
         SCOPED_TRACE(c.name);
         WmfPlayer player;
@@ -979,13 +977,15 @@ TEST(WmfPlayer, FillBudgetCutsCostlyPictures)
             if (view.device < view.side)
                 continue;
             EXPECT_GT(stats.skipped, 0);
-            EXPECT_TRUE(near(image.pixel(view.side - 20 * scale, view.side - 20 * scale), costly::MarkerAfter));
+            if (c.markerLast) {
+                EXPECT_TRUE(near(image.pixel(view.side - 20 * scale, view.side - 20 * scale), costly::MarkerAfter));
+            }
             if (scale == 1) {
                 bool shown = false;
-                for (int y = 0; y < view.side && !shown; y += 7)
-                    for (int x = 0; x < view.side && !shown; x += 7)
+                for (int y = 0; y < view.side && !shown; y += 3)
+                    for (int x = 0; x < view.side && !shown; x += 3)
                         shown = near(image.pixel(x, y), costly::Shape);
-                EXPECT_EQ(shown, partlyDrawn.count(c.name) > 0);
+                EXPECT_EQ(shown, c.someFit);
             }
         }
     }

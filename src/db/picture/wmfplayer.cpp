@@ -456,13 +456,20 @@ constexpr double CellWork = 1.5;           // a cell of a sloping edge across it
 constexpr double FlatWork = 1.5;           // a cell of an edge within one row
 constexpr double PassWork = 2;             // an edge passed over in a band
 constexpr double InsertWork = 2;           // a step of a cell's sorted insertion
-constexpr double ShapeWork = 200;          // any drawing call
+constexpr double ShapeWork = 500;          // any drawing call
+constexpr double PathWork = 1200;          // a path or polygon handed to the painter
+constexpr double StrokeWork = 4000;        // outlining it with a wide pen
+constexpr double CurveLineWork = 60;       // a line a curve of the path is cut into
+constexpr double CosmeticCurveWork = 600;  // and followed by a one-pixel pen
+constexpr double StrokeCurveWork = 1500;   // or by a wide pen
+constexpr double TextWork = 12000;         // a text record's font and metrics
 constexpr double SideEstimateWork = 10;    // a side or row bucket in one pass of an estimate
 constexpr double CosmeticPixelWork = 60;   // a one-pixel line, per pixel of its length
 constexpr double SolidPixelWork = 0.25;    // a solid colour drawn over, per pixel
 constexpr double PatternPixelWork = 2;     // hatches, patterns or a raster operation
 constexpr double PatternRopPixelWork = 6;  // both
-constexpr double ImagePixelWork = 5;       // a smoothly scaled bitmap, per target pixel
+constexpr double ImageWork = 50000;        // a smoothly scaled bitmap on the device
+constexpr double ImagePixelWork = 5;       // and per pixel of it there
 constexpr double GlyphWork = 1500;         // a character, on the device or not
 constexpr double GlyphCallWork = 4000;     // a character drawn by itself
 constexpr double OutlineGlyphWork = 20000; // the outline of a glyph drawn by itself
@@ -753,6 +760,52 @@ private:
     double m_attempts = 0, m_overlaps = 0, m_walk = 0, m_inserts = 0, m_work = 0;
 };
 
+// The curves of a path and the lines the painter cuts them into.
+struct Curves
+{
+    qsizetype curves = 0;
+    qsizetype lines = 0;
+};
+
+// The lines QPainter cuts a cubic curve into, as it flattens curves: halving it until its
+// control points lie within the threshold of its chord, or, for a piece less than a unit
+// long, of its start; nine halvings at most.
+qsizetype flattenedLines(QPointF a, QPointF b, QPointF c, QPointF d, qreal threshold)
+{
+    struct Piece
+    {
+        QPointF a, b, c, d;
+        int halvings;
+    } stack[10];
+    stack[0] = {a, b, c, d, 9};
+    int top = 0;
+    qsizetype lines = 0;
+    while (top >= 0) {
+        const Piece q = stack[top];
+        const qreal dx = q.d.x() - q.a.x(), dy = q.d.y() - q.a.y();
+        qreal length = std::abs(dx) + std::abs(dy), off;
+        if (length > 1) {
+            off = std::abs(dx * (q.a.y() - q.b.y()) - dy * (q.a.x() - q.b.x()))
+                  + std::abs(dx * (q.a.y() - q.c.y()) - dy * (q.a.x() - q.c.x()));
+        } else {
+            off = std::abs(q.a.x() - q.b.x()) + std::abs(q.a.y() - q.b.y()) + std::abs(q.a.x() - q.c.x())
+                  + std::abs(q.a.y() - q.c.y());
+            length = 1;
+        }
+        if (off < threshold * length || q.halvings == 0 || !std::isfinite(off)) {
+            ++lines;
+            --top;
+            continue;
+        }
+        const QPointF ab = (q.a + q.b) / 2, bc = (q.b + q.c) / 2, cd = (q.c + q.d) / 2;
+        const QPointF abc = (ab + bc) / 2, bcd = (bc + cd) / 2, mid = (abc + bcd) / 2;
+        stack[top] = {mid, bcd, cd, q.d, q.halvings - 1};
+        stack[top + 1] = {q.a, ab, abc, mid, q.halvings - 1};
+        ++top;
+    }
+    return lines;
+}
+
 // The middle fifth of a glyph's box (its first side the top), as the glyph's stem.
 QPolygonF stem(const QPolygonF &box)
 {
@@ -978,10 +1031,31 @@ private:
     {
         if (drawingOff())
             return;
-        preparePainter(fill);
-        if (!affordOutline(path.controlPointRect(), path.elementCount(), [&] { return devicePolygons(path); }, fill, false))
+        auto curves = [&] {
+            const qreal threshold = curveThreshold();
+            Curves c;
+            for (int i = 1; i + 2 < path.elementCount(); ++i) {
+                if (path.elementAt(i).type != QPainterPath::CurveToElement)
+                    continue;
+                ++c.curves;
+                c.lines += flattenedLines(path.elementAt(i - 1), path.elementAt(i), path.elementAt(i + 1), path.elementAt(i + 2),
+                                          threshold);
+            }
+            return c;
+        };
+        if (!affordOutline(path.controlPointRect(), path.elementCount(), curves, [&] { return devicePolygons(path); }, fill,
+                           false))
             return;
         m_painter.drawPath(path);
+    }
+
+    // The painter cuts curves into lines in logical units, to a quarter of a device pixel;
+    // pieces shorter than a unit are cut until their control points lie that close to their
+    // start, which for a small picture drawn large makes hundreds of lines.
+    qreal curveThreshold() const
+    {
+        const qreal scale = std::max(std::hypot(m_pixels.m11(), m_pixels.m12()), std::hypot(m_pixels.m21(), m_pixels.m22()));
+        return scale > 0 ? 0.25 / scale : 0.25;
     }
 
     // The path's polygons in device pixels for the estimates, its curves cut coarsely: the
@@ -996,23 +1070,25 @@ private:
         return polygons;
     }
 
-    // Filling and outlining polygons of some points within bounds (logical units) with the
-    // painter's brush and pen. The polygons are made, in device pixels, and weighed only when
-    // the pixels of the bounds and a pass over the points leave room: so a shape that does
-    // not fit costs little more than its record, and what the skipped shapes cost to weigh
-    // leaves room for small shapes after them.
-    template<typename Polygons>
-    bool affordOutline(const QRectF &bounds, qsizetype points, Polygons polygons, bool fill, bool closed)
+    // Prepares the painter for filling (fill) and outlining polygons of some points within
+    // bounds (logical units) with the current brush and pen, and takes their work from the
+    // budget. The painter is prepared, the curves counted and the polygons made, in device
+    // pixels, and weighed only when the pixels of the bounds and a pass over the points leave
+    // room: so a shape that does not fit costs little more than its record, and what the
+    // skipped shapes cost to weigh leaves room for small shapes after them.
+    template<typename CurvesOf, typename Polygons>
+    bool affordOutline(const QRectF &bounds, qsizetype points, CurvesOf curves, Polygons polygons, bool fill, bool closed)
     {
-        double least = ShapeWork + double(points) * 3 * SideEstimateWork;
-        if (fill && m_painter.brush().style() != Qt::NoBrush)
-            least += overlapArea(m_pixels.mapRect(bounds), m_visible) * pixelWork(m_painter.brush().style());
+        double least = PathWork + double(points) * 3 * SideEstimateWork;
+        if (fill && m_dc.brush.style != 1) // BS_NULL
+            least += overlapArea(m_pixels.mapRect(bounds), m_visible) * SolidPixelWork;
         if (!(least <= double(WmfPlayer::FillBudget - m_stats.fillWork))) {
             ++m_stats.skipped;
             return false;
         }
+        preparePainter(fill);
         double estimating = 0;
-        const double work = outlineWork(polygons(), fill, closed, &estimating);
+        const double work = outlineWork(polygons(), curves(), fill, closed, &estimating);
         return afford(work, estimating);
     }
 
@@ -1038,12 +1114,13 @@ private:
         return pattern && rop ? PatternRopPixelWork : pattern || rop ? PatternPixelWork : SolidPixelWork;
     }
 
-    // Filling (fill) and outlining the polygons, in device pixels, with the painter's brush
-    // and pen; closed also outlines each polygon's closing edge. The work of the estimate
-    // itself is added to *estimating.
-    double outlineWork(const QList<QPolygonF> &polygons, bool fill, bool closed, double *estimating) const
+    // Filling (fill) and outlining the polygons, in device pixels, of a path with some
+    // curves, with the painter's brush and pen; closed also outlines each polygon's closing
+    // edge. The work of the estimate itself is added to *estimating.
+    double outlineWork(const QList<QPolygonF> &polygons, Curves curves, bool fill, bool closed, double *estimating) const
     {
-        double work = ShapeWork;
+        *estimating += double(curves.lines) * SideEstimateWork;
+        double work = PathWork + double(curves.lines) * CurveLineWork;
         if (fill && m_painter.brush().style() != Qt::NoBrush) {
             const OutlineWork outline(polygons, true, 0, m_visible);
             work += outline.work(pixelWork(m_painter.brush().style()));
@@ -1061,11 +1138,22 @@ private:
                 if (closed && poly.size() > 2)
                     length += clippedLength(poly.last(), poly.first(), m_visible) + 1;
             }
-            return work + length * CosmeticPixelWork;
+            return work + double(curves.curves) * CosmeticCurveWork + length * CosmeticPixelWork;
         }
         const qreal scale = std::max(std::hypot(m_pixels.m11(), m_pixels.m12()), std::hypot(m_pixels.m21(), m_pixels.m22()));
         const OutlineWork outline(polygons, closed, pen.widthF() * scale, m_visible);
         *estimating += outline.estimating();
+        // The stroke's outline has the curves offset to both sides, cut into lines again, and
+        // round joins and caps: arcs of the pen's radius at each point.
+        work += StrokeWork + double(curves.curves) * StrokeCurveWork + 2 * double(curves.lines) * CurveLineWork;
+        if (pen.joinStyle() == Qt::RoundJoin || pen.capStyle() == Qt::RoundCap) {
+            const qreal r = pen.widthF() / 2, k = 0.5523 * r;
+            const qsizetype arc = 2 * flattenedLines(QPointF(r, 0), QPointF(r, k), QPointF(k, r), QPointF(0, r), curveThreshold());
+            double points = 0;
+            for (const QPolygonF &poly : polygons)
+                points += double(poly.size());
+            work += points * double(arc) * CurveLineWork;
+        }
         return work + outline.work(pixelWork(Qt::SolidPattern));
     }
 
@@ -1206,6 +1294,12 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
 {
     if (count < 0 || !p.has(stringPos, count) || !spend(count))
         return;
+    // Skipped before the font is made when the characters alone do not fit (the current
+    // position then stays).
+    if (!(TextWork + GlyphWork * double(count) <= double(WmfPlayer::FillBudget - m_stats.fillWork))) {
+        ++m_stats.skipped;
+        return;
+    }
     const QString str = decodeText(m_dc.font, p.at(stringPos), count);
     const bool updateCp = m_dc.textAlign & 1;
     if (updateCp)
@@ -1285,7 +1379,7 @@ void Playback::text(const Params &p, qsizetype stringPos, qsizetype count, QPoin
         local.rotate(-f.escapement / 10.0);
     const QTransform toPixels = local * m_entryDevice;
     const bool outlines = em * std::sqrt(std::abs(toPixels.determinant())) > MaxCachedGlyph;
-    double work = ShapeWork, estimating = 0;
+    double work = TextWork, estimating = 0;
     QList<QPolygonF> run;
     double alone = -1; // one glyph drawn by itself, where the device shows all of it
     auto glyph = [&](qreal x, qreal width) {
@@ -1378,8 +1472,9 @@ void Playback::blit(const QRectF &dest, const QImage &image, const QRect &source
     QRect src = source.normalized().intersected(image.rect());
     if (src.isEmpty())
         return;
+    const double visible = overlapArea(m_pixels.mapRect(dest), m_visible);
     if (!spend(qint64(src.width()) * src.height() / 16)
-        || !afford(ShapeWork + overlapArea(m_pixels.mapRect(dest), m_visible) * ImagePixelWork))
+        || !afford(ShapeWork + (visible > 0 ? ImageWork : 0) + visible * ImagePixelWork))
         return;
     QImage part = image.copy(src);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
@@ -1449,8 +1544,27 @@ void Playback::patBlt(const QRectF &dest, quint32 rop)
     m_painter.restore();
 }
 
+// Records that draw: once what is left of the fill budget would not take a few small
+// shapes, they are skipped before anything of them is read.
+bool drawsShapes(quint16 function)
+{
+    switch (function) {
+    case RecLineTo: case RecPolyline: case RecPolygon: case RecPolyPolygon: case RecRectangle:
+    case RecRoundRect: case RecEllipse: case RecArc: case RecChord: case RecPie: case RecSetPixel:
+    case RecTextOut: case RecExtTextOut: case RecStretchDib: case RecBitBlt: case RecStretchBlt:
+    case RecDibStretchBlt: case RecDibBitBlt: case RecSetDibToDev: case RecPatBlt:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void Playback::dispatch(quint16 function, const Params &p)
 {
+    if (drawsShapes(function) && !(double(WmfPlayer::FillBudget - m_stats.fillWork) >= 4 * PathWork)) {
+        ++m_stats.skipped;
+        return;
+    }
     DcState &s = m_dc;
     switch (function) {
     case RecSetWindowOrg:
@@ -1607,8 +1721,7 @@ void Playback::dispatch(quint16 function, const Params &p)
             break;
         if (drawingOff())
             break;
-        preparePainter(function == RecPolygon);
-        if (!affordOutline(poly.boundingRect(), poly.size(), [&] { return QList<QPolygonF>{m_pixels.map(poly)}; },
+        if (!affordOutline(poly.boundingRect(), poly.size(), [] { return Curves(); }, [&] { return QList<QPolygonF>{m_pixels.map(poly)}; },
                            function == RecPolygon, function == RecPolygon))
             break;
         if (function == RecPolyline)

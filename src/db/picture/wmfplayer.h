@@ -32,7 +32,7 @@ public:
 
     // Estimated raster work one play() may spend, in units of about a nanosecond of a
     // current desktop's painting: some 70 ms at any target size. The costliest coat of arms
-    // of the shipped database needs 56 million at 4096 pixels high.
+    // of the shipped database needs 57 million at 4096 pixels high.
     static constexpr qint64 FillBudget = 70'000'000;
 
     // What one play() did.
