@@ -1,4 +1,3 @@
-// links: lineo_picture lineo_mksample
 // Playing metafiles: the costly pictures of the player's tests (tests/picture/
 // costlypictures.h), each of which QPainter alone would fill for seconds to minutes, at the
 // natural size (view 0), at four times it (1) and at four times it seen through a 250x250
