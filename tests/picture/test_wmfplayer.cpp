@@ -1085,15 +1085,20 @@ TEST(WmfPlayer, RandomBytesAfterValidHeaders)
     }
 }
 
-// Inputs the fuzzer once crashed or hung on (tests/fuzz/crashes/wmf-*): each loads or not,
+// The fuzzer's seeds (tests/fuzz/seeds/wmf, written by make_wmfplayer_seeds) and the inputs it
+// once crashed or hung on (tests/fuzz/crashes/wmf-*): each loads or not,
 // and plays without a fault.
 TEST(WmfPlayer, FuzzFindingsReplay)
 {
-    const QDir dir(QStringLiteral(LINEO_SOURCE_DIR "/tests/fuzz/crashes"));
-    const QStringList names = dir.entryList({QStringLiteral("wmf-*")}, QDir::Files);
-    for (const QString &name : names) {
-        SCOPED_TRACE(name.toStdString());
-        QFile file(dir.filePath(name));
+    const QString fuzz = QStringLiteral(LINEO_SOURCE_DIR "/tests/fuzz");
+    const QDir seeds(fuzz + QStringLiteral("/seeds/wmf"));
+    ASSERT_TRUE(seeds.exists()) << "no seed folder " << seeds.path().toStdString();
+    QFileInfoList files = seeds.entryInfoList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty()) << "no seeds in " << seeds.path().toStdString();
+    files += QDir(fuzz + QStringLiteral("/crashes")).entryInfoList({QStringLiteral("wmf-*")}, QDir::Files);
+    for (const QFileInfo &info : files) {
+        SCOPED_TRACE(info.filePath().toStdString());
+        QFile file(info.filePath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         WmfPlayer player;
         if (player.load(file.readAll())) {
