@@ -167,20 +167,31 @@ void PersonCard::ShowEvents()
     m_events.open();
 }
 
+int PersonCard::locateCode(Dataset &list, const QString &key, const QString &column)
+{
+    if (!hasPerson() || m_names.isNull(column) || !list.isOpen() || !list.locate(key, m_names.value(column)))
+        return 0;
+    return list.recNo();
+}
+
+int PersonCard::dynastyRow()
+{
+    return locateCode(m_dynasty, u"Class_ID"_s, u"Dinasty"_s);
+}
+
+int PersonCard::deathReasonRow()
+{
+    return locateCode(m_classDeath, u"ID"_s, u"Death_ID"_s);
+}
+
 QString PersonCard::dynastyText()
 {
-    if (!hasPerson() || m_names.isNull(u"Dinasty"_s) || !m_dynasty.isOpen()
-        || !m_dynasty.locate(u"Class_ID"_s, m_names.value(u"Dinasty"_s)))
-        return {};
-    return m_dynasty.asText(u"Short_Value"_s);
+    return dynastyRow() > 0 ? m_dynasty.asText(u"Short_Value"_s) : QString();
 }
 
 QString PersonCard::deathReasonText()
 {
-    if (!hasPerson() || m_names.isNull(u"Death_ID"_s) || !m_classDeath.isOpen()
-        || !m_classDeath.locate(u"ID"_s, m_names.value(u"Death_ID"_s)))
-        return {};
-    return m_classDeath.asText(u"Reason"_s);
+    return deathReasonRow() > 0 ? m_classDeath.asText(u"Reason"_s) : QString();
 }
 
 bool PersonCard::hasBirthPlace() const

@@ -62,8 +62,11 @@ public:
     Dataset &EventsQuery() { return m_events; }          // with the looked-up Place
     Dataset &Events_PlaceTable() { return m_eventsPlace; }
 
-    // The box texts: Short_Value of the person's dynasty, Reason of the cause of death;
-    // empty when the code has no row. They move DynastyTable and ClassDeathTable there.
+    // The rows the two boxes show (from 1; 0 when the code is empty or has no row) and their
+    // texts, Short_Value of the dynasty and Reason of the cause of death. They move
+    // DynastyTable and ClassDeathTable there.
+    int dynastyRow();
+    int deathReasonRow();
     QString dynastyText();
     QString deathReasonText();
     // Plaсe and Add_Info of the birth place; empty without one.
@@ -101,6 +104,8 @@ public:
 
 private:
     static void reopen(Dataset &dataset);
+    // The row of list whose key equals the person's column, from 1; 0 without one.
+    int locateCode(Dataset &list, const QString &key, const QString &column);
     qint64 personColumn(const QString &column) const;
 
     qint64 m_code = 0;

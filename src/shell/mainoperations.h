@@ -29,6 +29,8 @@ public:
     virtual QWidget *CreateSearchForm(const QString &caption) = 0;
     // A person card; callers set AppState::currentPersonCode first and pass the person caption.
     virtual QWidget *CreateAnketa(const QString &caption, qint64 personCode) = 0;
+    // The program has the person card; until it does, the commands that open one are disabled.
+    virtual bool hasPersonCard() const { return false; }
     // The person-list window: mode 1 rulers of a state, 2 members of a dynasty, 3 persons by
     // cause of death.
     virtual QWidget *CreateKings(const QString &name, qint64 code, int mode) = 0;

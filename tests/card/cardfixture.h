@@ -15,8 +15,9 @@
 //   24 Фаина: five pictures; 25 Харитон, 26 Цветана: notes of 5 and 4 characters
 //   27 and 28: two persons named "Мария" with no patronymic or surname
 //
-// Persons 3 (Борис) also carries titles, a birth place, events and three pictures (Place 1,
-// 5, 3). No row holds the code 999.
+// Борис (3) also carries titles, a birth place, events and three pictures (Place 1, 5, 3).
+// Андрей's year of birth is 1100 in the Julian columns, 1101 in the Gregorian. No row holds
+// the code 999.
 
 #include "db/jetwriter/lineofilebuilder.h"
 
@@ -107,7 +108,8 @@ inline void writeCardFixture(LineoFileBuilder &b)
                  QVariantMap{{u"Name_ID"_s, p.id}, {u"Father_ID"_s, p.father}, {u"Mother_ID"_s, p.mother},
                              {u"Name1"_s, p.name1}, {u"Name2"_s, p.name2}, {u"Surname"_s, p.surname},
                              {u"NickName"_s, p.nick}, {u"Sex"_s, p.sex}, {u"Birth_Year"_s, p.birthYear},
-                             {u"Gr_Birth_Year"_s, p.birthYear}, {u"Death_Year"_s, p.deathYear},
+                             {u"Gr_Birth_Year"_s, p.id == 1 ? QVariant(1101) : p.birthYear},
+                             {u"Death_Year"_s, p.deathYear},
                              {u"Gr_Death_Year"_s, p.deathYear}, {u"Dinasty"_s, p.dinasty},
                              {u"Death_ID"_s, p.id == 3 ? 2 : 0}, {u"Pr_Foto"_s, p.id == 3 || p.id == 24 ? 1 : 0},
                              {u"Geo_Name"_s, p.id == 3 ? u"Берестье"_s : QString()},
