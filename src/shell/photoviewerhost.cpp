@@ -3,29 +3,17 @@
 namespace lineo {
 
 namespace {
-PhotoViewerHost::Show &viewer()
-{
-    static PhotoViewerHost::Show show;
-    return show;
-}
-} // namespace
-
-void PhotoViewerHost::set(Show show)
-{
-    viewer() = std::move(show);
+PhotoViewerHost *g_viewer = nullptr;
 }
 
-bool PhotoViewerHost::available()
+PhotoViewerHost *PhotoViewerHost::instance()
 {
-    return bool(viewer());
+    return g_viewer;
 }
 
-void PhotoViewerHost::show(PictureBrowser &pictures)
+void PhotoViewerHost::setInstance(PhotoViewerHost *viewer)
 {
-    // A copy: the viewer may be replaced while it is shown.
-    const Show current = viewer();
-    if (current)
-        current(pictures);
+    g_viewer = viewer;
 }
 
 } // namespace lineo

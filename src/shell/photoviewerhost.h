@@ -1,9 +1,6 @@
 #pragma once
-// The photo viewer: one window that the main window creates at start and keeps for the whole
-// run; a person card shows it over its pictures. Until the program has one, the cards'
-// commands that open it are disabled with the hint.
-
-#include <functional>
+// The one photo viewer of the run. The main window creates it at start and registers it here,
+// so that a card reaches it without knowing the viewer's window.
 
 namespace lineo {
 
@@ -12,14 +9,15 @@ class PictureBrowser;
 class PhotoViewerHost
 {
 public:
-    // Shows the viewer over a card's pictures and returns when it is closed.
-    using Show = std::function<void(PictureBrowser &pictures)>;
+    virtual ~PhotoViewerHost() = default;
 
-    // Set by the main window when it creates the viewer; an empty function removes it.
-    static void set(Show show);
-    static bool available();
-    // Does nothing without a viewer.
-    static void show(PictureBrowser &pictures);
+    // The registered viewer; null when none is (windows tested without a main window).
+    static PhotoViewerHost *instance();
+    static void setInstance(PhotoViewerHost *viewer);
+
+    // Binds the viewer to a card's pictures and shows it modally. Returns when the reader has
+    // closed it; the card's PrevImgFromBase has been called by then.
+    virtual void showPictures(PictureBrowser *browser) = 0;
 };
 
 } // namespace lineo

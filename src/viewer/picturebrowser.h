@@ -1,7 +1,6 @@
 #pragma once
-// The pictures of one person card as the photo viewer browses them: the card implements it
-// and registers itself with the viewer before showing it; moving here moves the card's
-// current picture.
+// The pictures of one person card, as the photo viewer browses them. The card implements
+// it over its own list of pictures, so moving in the viewer moves the card's current picture.
 
 #include <QString>
 #include <QVariant>

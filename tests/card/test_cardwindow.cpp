@@ -420,24 +420,30 @@ TEST_F(CardWindowTest, TheViewerLeavesTheCardOnThePictureItShowedLast)
     EXPECT_FALSE(enlarge->isEnabled());
     EXPECT_TRUE(enlarge->toolTip().contains(u"ещё не доступно"_s));
 
-    QString seenCaption;
-    int seenCount = 0;
-    QString seenMemos;
-    PhotoViewerHost::set([&](PictureBrowser &pictures) {
-        seenCaption = pictures.caption();
-        seenCount = pictures.count();
-        pictures.setPosition(3);
-        seenMemos = pictures.memos();
-        pictures.PrevImgFromBase();
-    });
+    // The viewer as the card sees it: it moves to the third picture, and on closing asks the
+    // card to refresh its preview.
+    struct Viewer : PhotoViewerHost
+    {
+        void showPictures(PictureBrowser *pictures) override
+        {
+            caption = pictures->caption();
+            count = pictures->count();
+            pictures->setPosition(3);
+            memos = pictures->memos();
+            pictures->PrevImgFromBase();
+        }
+        QString caption, memos;
+        int count = 0;
+    } viewer;
+    PhotoViewerHost::setInstance(&viewer);
     TFHAnketa *c = card(24);
     c->setWindowTitle(u"Фаина  "_s);
     EXPECT_EQ(c->pictureCounterText(), u"  № 1 / 5"_s);
     child<QToolButton>(c, u"EnlargeBtn"_s)->click();
-    PhotoViewerHost::set({});
-    EXPECT_EQ(seenCaption, u"Фаина  "_s);
-    EXPECT_EQ(seenCount, 5);
-    EXPECT_EQ(seenMemos, u"Фаина 3"_s);
+    PhotoViewerHost::setInstance(nullptr);
+    EXPECT_EQ(viewer.caption, u"Фаина  "_s);
+    EXPECT_EQ(viewer.count, 5);
+    EXPECT_EQ(viewer.memos, u"Фаина 3"_s);
     EXPECT_EQ(c->position(), 3);
     EXPECT_EQ(centreColour(c->previewPicture()), cardPictureColor(3).rgb() & 0xFFFFFF);
     EXPECT_EQ(c->pictureCounterText(), u" № 3 / 5"_s);

@@ -372,7 +372,7 @@ void TFHAnketa::buildPersonPage(QWidget *page)
     EnlargeBtn->setIconSize(QSize(22, 22));
     EnlargeBtn->setToolTip(u"Увеличить"_s);
     EnlargeBtn->setAutoRaise(true);
-    if (!PhotoViewerHost::available())
+    if (!PhotoViewerHost::instance())
         disableWindowCommand(EnlargeBtn, PhotoViewerWindow);
     side->addWidget(EnlargeBtn);
     side->addStretch();
@@ -885,9 +885,10 @@ void TFHAnketa::PictureNavigatorClick(int move)
 
 void TFHAnketa::EnlargeBtnClick()
 {
-    if (!PhotoViewerHost::available())
+    PhotoViewerHost *viewer = PhotoViewerHost::instance();
+    if (!viewer)
         return;
-    PhotoViewerHost::show(*this);
+    viewer->showPictures(this);
     // The viewer moved the card's current picture: the counter follows the preview.
     FotoCounter->setText(PersonCard::pictureCounterAfterMove(position(), count()));
 }
