@@ -1,13 +1,22 @@
 #include "readonlycombobox.h"
 
 #include <QKeyEvent>
+#include <QStringListModel>
 #include <QWheelEvent>
 
 namespace lineo {
 
-ReadOnlyComboBox::ReadOnlyComboBox(QWidget *parent) : QComboBox(parent)
+ReadOnlyComboBox::ReadOnlyComboBox(QWidget *parent) : QComboBox(parent), m_items(new QStringListModel(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    setModel(m_items);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+}
+
+void ReadOnlyComboBox::setItems(const QStringList &items)
+{
+    m_items->setStringList(items);
 }
 
 void ReadOnlyComboBox::keyPressEvent(QKeyEvent *event)

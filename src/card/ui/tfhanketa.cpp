@@ -19,6 +19,8 @@
 #include "db/sql/jetsql.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QHash>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
@@ -61,9 +63,30 @@ const QColor Maroon(128, 0, 0);
 const QColor LightRed(255, 204, 204);
 const QColor LightBlue(204, 204, 255);
 
+// The card's icons, made once for the run: every card shows the same icons, and each icon made
+// anew would draw its pictures into the pixmap cache again.
+class CardIcons : public QObject
+{
+public:
+    using QObject::QObject;
+    QIcon icon(const QString &name)
+    {
+        auto it = m_icons.find(name);
+        if (it == m_icons.end())
+            it = m_icons.insert(name, QIcon(u":/card/"_s + name + u".svg"_s));
+        return *it;
+    }
+
+private:
+    QHash<QString, QIcon> m_icons;
+};
+
 QIcon cardIcon(const QString &name)
 {
-    return QIcon(u":/card/"_s + name + u".svg"_s);
+    static QPointer<CardIcons> icons;
+    if (!icons)
+        icons = new CardIcons(QCoreApplication::instance());
+    return icons->icon(name);
 }
 
 LineoDatabase *defaultDatabase(LineoDatabase *database)
@@ -253,7 +276,7 @@ void TFHAnketa::buildPersonPage(QWidget *page)
     field(u"Род - Династия -Дом:"_s, DinastyBox);
     SexBox = new ReadOnlyComboBox(page);
     SexBox->setObjectName(u"SexBox"_s);
-    SexBox->addItems({u"Мужской"_s, u"Женский"_s});
+    SexBox->setItems({u"Мужской"_s, u"Женский"_s});
     field(u"Пол"_s, SexBox);
     FirstInFamilyBox = new QCheckBox(u"Основатель династии"_s, page);
     FirstInFamilyBox->setObjectName(u"FirstInFamilyBox"_s);
@@ -625,10 +648,12 @@ void TFHAnketa::loadPerson()
 void TFHAnketa::showLists()
 {
     const auto fill = [](ReadOnlyComboBox *box, const Dataset &list, const QString &column, int row) {
-        box->clear();
         const int field = list.fieldIndex(column);
+        QStringList items;
+        items.reserve(list.recordCount());
         for (int r = 0; r < list.recordCount(); ++r)
-            box->addItem(list.textAt(r, field));
+            items.append(list.textAt(r, field));
+        box->setItems(items);
         box->setCurrentIndex(row - 1);
     };
     fill(DinastyBox, m_card.DynastyTable(), u"Short_Value"_s, m_card.dynastyRow());
