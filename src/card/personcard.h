@@ -45,6 +45,7 @@ public:
 
     Dataset &NamesTable() { return m_names; }
     PersonPictures &FotoTbl() { return m_fotos; }
+    const PersonPictures &FotoTbl() const { return m_fotos; }
     Dataset &NamesAddInfoTable() { return m_note; }
     Dataset &DynastyTable() { return m_dynasty; }
     Dataset &TitlesTable() { return m_titles; }         // with the looked-up ClassTitle

@@ -16,6 +16,7 @@ public:
     void close() { m_table.close(); }
 
     Dataset &dataset() { return m_table; }
+    const Dataset &dataset() const { return m_table; }
     int count() const { return m_table.isOpen() ? m_table.recordCount() : 0; }
 
     // The stored picture (Foto) and caption (Memos) of the k-th picture, from 1; the

@@ -710,8 +710,10 @@ void TFHAnketa::FormActivate()
     bindDates();
     FotoCounter->setText(PersonCard::pictureCounterOnActivation(position(), count()));
     PrevImgFromBase();
+    // The whole text selected from its end back to its start, so that the view stays at the top.
     QTextCursor all(NotesEditor->document());
-    all.select(QTextCursor::Document);
+    all.movePosition(QTextCursor::End);
+    all.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
     NotesEditor->setTextCursor(all);
     m_notesIconPresent = PersonCard::notesPresent(int(all.selectedText().size()));
     PageControl1->setTabIcon(NotesPage, cardIcon(m_notesIconPresent ? u"notes-present"_s : u"notes-none"_s));
@@ -833,12 +835,12 @@ QString TFHAnketa::caption() const
 
 int TFHAnketa::count() const
 {
-    return const_cast<PersonCard &>(m_card).FotoTbl().count();
+    return m_card.FotoTbl().count();
 }
 
 int TFHAnketa::position() const
 {
-    const Dataset &fotos = const_cast<PersonCard &>(m_card).FotoTbl().dataset();
+    const Dataset &fotos = m_card.FotoTbl().dataset();
     return fotos.isOpen() ? fotos.recNo() : 0;
 }
 
@@ -851,13 +853,13 @@ void TFHAnketa::setPosition(int k)
 
 QVariant TFHAnketa::foto() const
 {
-    const Dataset &fotos = const_cast<PersonCard &>(m_card).FotoTbl().dataset();
+    const Dataset &fotos = m_card.FotoTbl().dataset();
     return fotos.isOpen() && fotos.recNo() > 0 ? fotos.value(u"Foto"_s) : QVariant();
 }
 
 QString TFHAnketa::memos() const
 {
-    const Dataset &fotos = const_cast<PersonCard &>(m_card).FotoTbl().dataset();
+    const Dataset &fotos = m_card.FotoTbl().dataset();
     return fotos.isOpen() && fotos.recNo() > 0 ? fotos.asText(u"Memos"_s) : QString();
 }
 

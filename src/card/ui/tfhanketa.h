@@ -139,10 +139,6 @@ private:
     QString m_pictureFolder;
     Picture m_preview;
     bool m_notesIconPresent = false;
-    bool m_activeOnce = false;
-    // The trees are built on their first showing.
-    bool m_descendantsBuilt = false;
-    bool m_ancestorsBuilt = false;
     QPointer<QMdiSubWindow> m_frame;
     FieldBinder *m_binder = nullptr;
 
