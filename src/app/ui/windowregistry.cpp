@@ -62,9 +62,8 @@ QWidget *WindowRegistry::add(const QString &caption, QWidget *content)
     content->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *frame = m_area->addSubWindow(content);
     frame->setAttribute(Qt::WA_DeleteOnClose);
-    // A window that closes itself (its own exit button) takes its frame along. The frame is
-    // held as a plain object: while it is being destroyed it is a frame no more.
-    QPointer<QObject> guard(frame);
+    // A window that closes itself (its own exit button) takes its frame along.
+    QPointer<QMdiSubWindow> guard(frame);
     connect(content, &QObject::destroyed, frame, [guard] {
         if (guard)
             guard->deleteLater();
