@@ -21,6 +21,7 @@ public:
     static void openFollowing(Dataset &pictures, Dataset &persons, const QString &personColumn);
 
     Dataset &dataset() { return m_table; }
+    const Dataset &dataset() const { return m_table; }
     int count() const { return m_table.isOpen() ? m_table.recordCount() : 0; }
 
     // The stored picture (Foto) and caption (Memos) of the k-th picture, from 1; the

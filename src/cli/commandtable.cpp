@@ -1,6 +1,7 @@
 #include "commandtable.h"
 
 #include "arguments.h"
+#include "cardcommand.h"
 #include "cliio.h"
 #include "commandspec.h"
 #include "console.h"
@@ -82,6 +83,16 @@ std::vector<CommandSpec> makeTable()
                      .options = {dbOption(), personOption(), {u"html"_s, {}, u"вывести HTML"_s}},
                      .needsGui = true,
                      .run = runNote});
+    table.push_back({.name = u"card"_s,
+                     .summary = u"Что показывает карточка персоны, страница за страницей (или JSON)."_s,
+                     .options = {dbOption(), {u"json"_s, {}, u"вывести один объект JSON"_s}},
+                     .arguments = u"КОД"_s,
+                     .argumentCount = 1,
+                     .argumentError = u"Нужен ровно один код персоны"_s,
+                     .details = u"Даты - как в базе (юлианские столбцы), даты событий дд.мм.гггг. Для кода, которого нет\n"
+                                "в базе, выводятся пустые поля карточки, код возврата 3.\n"_s,
+                     .needsGui = true,
+                     .run = runCard});
     table.push_back({.name = u"search"_s,
                      .summary = u"Поиск персон по критериям окна поиска; число найденных - в stderr."_s,
                      .options = searchOptions(dbOption()),

@@ -71,6 +71,8 @@ QString cellText(const QVariant &v)
     }
 }
 
+} // namespace
+
 QJsonValue cellJson(const QVariant &v)
 {
     if (v.isNull())
@@ -92,7 +94,26 @@ QJsonValue cellJson(const QVariant &v)
     }
 }
 
-} // namespace
+QJsonObject rowJson(const Dataset &ds, int row)
+{
+    QJsonObject object;
+    for (int f = 0; f < ds.fieldCount(); ++f)
+        object.insert(ds.field(f).name, cellJson(ds.valueAt(row, f)));
+    return object;
+}
+
+QString cellText(const QVariant &v, const QString &dateFormat)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(dateFormat);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(dateFormat);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? u"да"_s : u"нет"_s;
+    return tsvEscape(Dataset::displayText(v, Dataset::FieldKind::Text));
+}
 
 QString databasePath(const Arguments &arguments)
 {

@@ -2,6 +2,8 @@
 // What the commands of lineo-cli share: opening the database as the program does and writing
 // a dataset's rows as tab-separated text or JSON.
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 namespace lineo {
@@ -27,5 +29,13 @@ void openDatabase(LineoDatabase &db, const Arguments &arguments, const Console &
 void writeDataset(const Dataset &dataset, bool json, const Console &console);
 
 QString tsvEscape(const QString &text);
+
+// A value as JSON: dates yyyy-mm-dd[Thh:mm:ss], yes/no true/false, bytes base64, null null.
+QJsonValue cellJson(const QVariant &value);
+// A row (0-based) of a dataset as one object keyed by its field names.
+QJsonObject rowJson(const Dataset &dataset, int row);
+// A value as a reader reads it: dates in dateFormat, yes/no "да"/"нет", null empty, tab and
+// line breaks escaped.
+QString cellText(const QVariant &value, const QString &dateFormat);
 
 } // namespace lineo::cli

@@ -5,9 +5,8 @@
 #include "console.h"
 #include "datasetoutput.h"
 
-#include "db/dataset/dataset.h"
+#include "card/personcard.h"
 #include "db/connection/lineodatabase.h"
-#include "db/person/personcaption.h"
 #include "familylist/familylistbuilder.h"
 
 #include <optional>
@@ -36,22 +35,13 @@ int runRospis(const Arguments &args, Console &console)
     request.personCode = code;
     request.generations = generations;
     if (!captionGiven || !dynastyGiven) {
-        // What the person's card would pass: its caption and the dynasty box's text.
-        Dataset person(&db);
-        person.setSql(u"select * from Names01 where Name_ID = :Code"_s);
-        person.setParam(u"Code"_s, code);
-        person.open();
-        if (person.isEmpty())
+        // What the person's card passes: its caption and the dynasty box's text.
+        PersonCard card(&db);
+        card.load(code);
+        if (!card.hasPerson())
             throw CliError(Failed, u"Персона %1 не найдена"_s.arg(code));
-        request.caption = captionGiven ? *captionGiven : personCaption(person);
-        if (dynastyGiven) {
-            request.dynasty = *dynastyGiven;
-        } else {
-            Dataset dynasty(&db);
-            dynasty.openTable(u"Dynasty"_s);
-            if (!person.isNull(u"Dinasty"_s) && dynasty.locate(u"Class_ID"_s, person.asInteger(u"Dinasty"_s)))
-                request.dynasty = dynasty.asText(u"Short_Value"_s);
-        }
+        request.caption = captionGiven ? *captionGiven : card.caption();
+        request.dynasty = dynastyGiven ? *dynastyGiven : card.dynastyText();
     } else {
         request.caption = *captionGiven;
         request.dynasty = *dynastyGiven;

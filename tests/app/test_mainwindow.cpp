@@ -369,7 +369,6 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         EXPECT_TRUE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << c.name.toStdString();
     }
     // The published operations of those windows open nothing.
-    EXPECT_EQ(window().CreateAnketa(u"Иван Васильевич  Рюрикович"_s, 1), nullptr);
     EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), nullptr);
     EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), nullptr);
     EXPECT_EQ(window().CreateRospis(u"Роспись"_s), nullptr);

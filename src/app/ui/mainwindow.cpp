@@ -368,9 +368,16 @@ QWidget *MainWindow::CreateSearchForm(const QString &caption)
 
 QWidget *MainWindow::CreateAnketa(const QString &caption, qint64 personCode)
 {
-    Q_UNUSED(personCode);
-    // No person card in this version; an open window of that caption is still brought forward.
-    return m_registry->open(caption, {});
+    // A card is the same window only for the same person: captions repeat.
+    for (QMdiSubWindow *frame : m_registry->subWindows())
+        if (WindowFactory::personCodeOf(frame->widget()) == personCode) {
+            m_registry->bringForward(frame);
+            return frame->widget();
+        }
+    QWidget *card = WindowFactory::createPersonCard(personCode);
+    const QString distinct = WindowFactory::personCardCaption(
+        card, caption, [this](const QString &taken) { return m_registry->find(taken) != nullptr; });
+    return m_registry->add(distinct, card);
 }
 
 QWidget *MainWindow::CreateKings(const QString &name, qint64 code, int mode)

@@ -43,6 +43,7 @@ public:
     LineoDatabase *database() override { return &m_database; }
     QWidget *CreateSearchForm(const QString &caption) override;
     QWidget *CreateAnketa(const QString &caption, qint64 personCode) override;
+    bool hasPersonCard() const override { return true; }
     QWidget *CreateKings(const QString &name, qint64 code, int mode) override;
     QWidget *CreateTests(const QString &caption) override;
     QWidget *CreateRospis(const QString &caption) override;

@@ -3,11 +3,22 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 namespace lineo::WindowFactory {
 
 // The search window (a plain QWidget content for the workspace).
 QWidget *createSearchWindow(const QString &caption, QWidget *parent = nullptr);
+
+// A person card (TFHAnketa) of a person code.
+QWidget *createPersonCard(qint64 personCode, QWidget *parent = nullptr);
+// The person code of a window that is a person card; nothing for any other window.
+std::optional<qint64> personCodeOf(const QWidget *window);
+// The caption a new card takes: the person caption when no open window has it, else the
+// caption told apart by the card's life years and then its code (distinctCardCaption).
+QString personCardCaption(QWidget *card, const QString &caption, const std::function<bool(const QString &)> &isTaken);
 
 } // namespace lineo::WindowFactory

@@ -74,8 +74,11 @@ QWidget *WindowRegistry::open(const QString &caption, const Factory &create)
         return frame->widget();
     }
     QWidget *content = create ? create() : nullptr;
-    if (!content)
-        return nullptr;
+    return content ? add(caption, content) : nullptr;
+}
+
+QWidget *WindowRegistry::add(const QString &caption, QWidget *content)
+{
     content->setWindowTitle(caption);
     content->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow *frame = m_area->addSubWindow(new ChildFrame(content));

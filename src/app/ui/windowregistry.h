@@ -34,6 +34,8 @@ public:
     // The caption rule. create is called only when no window has the caption; a null
     // result opens nothing and returns null. Returns the content widget.
     QWidget *open(const QString &caption, const Factory &create);
+    // Shows a new window with this caption, whatever the open windows are called. Returns it.
+    QWidget *add(const QString &caption, QWidget *content);
 
     // Brings a frame to the front, restoring it when minimised.
     void bringForward(QMdiSubWindow *frame);
