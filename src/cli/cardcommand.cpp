@@ -247,7 +247,7 @@ int runCard(const Arguments &args, Console &console)
 {
     const qint64 code = personCode(args);
     LineoDatabase db;
-    openDatabase(db, args);
+    openDatabase(db, args, console);
     PersonCard card(&db);
     card.load(code);
     // Every page, as the card reads them when they are selected.
