@@ -384,8 +384,8 @@ bool Dataset::locate(const QString &column, const QVariant &value)
             if (!m_filterSql.isEmpty())
                 conditions << m_filterSql;
             if (m_master || m_masterValue)
-                conditions << quoteIdentifier(m_fields[size_t(m_detailField)].name) + " = :lineo_master";
-            conditions << quoteIdentifier(m_fields[size_t(f)].name) + " = :lineo_key";
+                conditions << sqlite::quotedUtf8(m_fields[size_t(m_detailField)].name) + " = :lineo_master";
+            conditions << sqlite::quotedUtf8(m_fields[size_t(f)].name) + " = :lineo_key";
             const QByteArray q = "SELECT rowid FROM " + m_tableSql + " WHERE " + conditions.join(" AND ")
                                  + " ORDER BY " + tableOrderBy() + " LIMIT 1";
             sqlite3_stmt *raw = nullptr;

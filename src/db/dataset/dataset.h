@@ -32,6 +32,7 @@
 #include "datasetrowstore.h"
 #include "db/base/error.h"
 #include "db/connection/lineodatabase.h"
+#include "db/sql/sqliteutil.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -236,8 +237,7 @@ private:
         mutable FieldKind kind = FieldKind::Text;
         mutable storage::LookupTable values;
     };
-    struct StmtDeleter { void operator()(sqlite3_stmt *s) const; };
-    using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+    using Stmt = sqlite::Statement;
 
     void requireDatabase() const;
     void openTableRows();

@@ -6,6 +6,7 @@
 #include "db/sql/jetsql.h"
 #include "db/sql/sqlcatalog.h"
 #include "db/sql/sqlfunctions.h"
+#include "db/sql/sqliteutil.h"
 #include "db/workingcopy/workingcopy.h"
 
 #include <QElapsedTimer>
@@ -48,13 +49,6 @@ void noteDamage(int rc, WorkingCopy *copy)
 } // namespace
 
 namespace datasetsql {
-
-QByteArray quoteIdentifier(const QString &name)
-{
-    QString q = name;
-    q.replace(u'"', u"\"\""_s);
-    return '"' + q.toUtf8() + '"';
-}
 
 QString engineError(sqlite3 *db, WorkingCopy *copy)
 {
@@ -170,11 +164,6 @@ void runStatement(sqlite3 *db, WorkingCopy *copy, sqlite3_stmt *s, F onRow)
 } // namespace
 
 // --- Open, fetch and close ----------------------------------------------------------------
-
-void Dataset::StmtDeleter::operator()(sqlite3_stmt *s) const
-{
-    sqlite3_finalize(s);
-}
 
 void Dataset::dropStatementCache()
 {
@@ -449,7 +438,7 @@ void Dataset::openTableRows()
     if (!t)
         throw SqlError(u"Таблица не найдена: %1"_s.arg(m_table));
     m_table = t->name;
-    m_tableSql = quoteIdentifier(t->name);
+    m_tableSql = sqlite::quotedUtf8(t->name);
 
     m_fields.clear();
     QByteArray columns;
@@ -457,7 +446,7 @@ void Dataset::openTableRows()
         m_fields.push_back(Field{c.name, kindOfJetType(c.type), false});
         if (!columns.isEmpty())
             columns += ", ";
-        columns += quoteIdentifier(c.name);
+        columns += sqlite::quotedUtf8(c.name);
     }
     m_columnCount = int(m_fields.size());
     resolveLookups();
@@ -502,7 +491,7 @@ QByteArray Dataset::tableOrderBy() const
 {
     QByteArray order;
     for (const SortKey &k : m_sort) {
-        order += quoteIdentifier(m_fields[size_t(k.field)].name);
+        order += sqlite::quotedUtf8(m_fields[size_t(k.field)].name);
         order += k.descending ? " DESC, " : ", ";
     }
     return order + "rowid";
@@ -529,7 +518,7 @@ void Dataset::selectTableRows()
             m_identityRows = true;      // no rows
             return;
         }
-        conditions << quoteIdentifier(m_fields[size_t(m_detailField)].name) + " = :lineo_master";
+        conditions << sqlite::quotedUtf8(m_fields[size_t(m_detailField)].name) + " = :lineo_master";
     }
 
     sqlite3 *db = m_copy->handle();

@@ -14,8 +14,6 @@ class WorkingCopy;
 
 namespace datasetsql {
 
-// "name", with quotes inside doubled, as UTF-8.
-QByteArray quoteIdentifier(const QString &name);
 // The engine's message. A working copy that SQLite finds damaged is forgotten, so that the next
 // open of the database imports the Jet file again instead of failing the same way.
 QString engineError(sqlite3 *db, WorkingCopy *copy);
