@@ -12,6 +12,7 @@
 #include "rospiscommand.h"
 #include "searchcommand.h"
 #include "synthcommand.h"
+#include "treecommand.h"
 #include "usagetext.h"
 
 #include "db/connection/lineodatabase.h"
@@ -93,6 +94,26 @@ std::vector<CommandSpec> makeTable()
                                 "в базе, выводятся пустые поля карточки, код возврата 3.\n"_s,
                      .needsGui = true,
                      .run = runCard});
+    table.push_back({.name = u"tree"_s,
+                     .summary = u"Дерево потомков или предков персоны, как на страницах карточки (или JSON)."_s,
+                     .options = {dbOption(),
+                                 {u"kind"_s, u"descendants|ancestors"_s, u"дерево потомков или предков"_s, O::Required},
+                                 {u"depth"_s, u"N"_s, u"число колен (по умолчанию 1 для потомков, 3 для предков; меньше 1 - 1)"_s},
+                                 {u"code"_s, {}, u"код персоны перед именем"_s},
+                                 {u"no-dates"_s, {}, u"без годов жизни"_s},
+                                 {u"no-notes"_s, {}, u"без отметки статей [C]"_s},
+                                 {u"no-childless"_s, {}, u"без отметки бездетности [X]"_s},
+                                 {u"no-photo"_s, {}, u"без отметки фото [Ф]"_s},
+                                 {u"no-female-line"_s, {}, u"не продолжать потомков по женской линии"_s},
+                                 {u"spouses"_s, {}, u"супруги потомков"_s},
+                                 {u"json"_s, {}, u"вывести один объект JSON"_s}},
+                     .arguments = u"КОД"_s,
+                     .argumentCount = 1,
+                     .argumentError = u"Нужен ровно один код персоны"_s,
+                     .details = u"Строка на персону в порядке развёрнутого дерева: колено, табуляция, текст персоны\n"
+                                "(с --spouses - табуляция и супруги), затем строка счётчика. --no-female-line и\n"
+                                "--spouses относятся только к дереву потомков.\n"_s,
+                     .run = runTree});
     table.push_back({.name = u"search"_s,
                      .summary = u"Поиск персон по критериям окна поиска; число найденных - в stderr."_s,
                      .options = searchOptions(dbOption()),
