@@ -1,0 +1,24 @@
+#pragma once
+// The borderless window shown while a family list is built; its bar follows the builder.
+
+#include <QWidget>
+
+class QProgressBar;
+
+namespace lineo {
+
+class TFProgress : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFProgress(QWidget *parent = nullptr);
+
+    // Centres the window on the desktop, shows it and paints it at once.
+    void showNow();
+    // Moves the bar (0..100) and paints it.
+    void setPercent(int percent);
+
+    QProgressBar *KolenPrBar = nullptr;
+};
+
+} // namespace lineo
