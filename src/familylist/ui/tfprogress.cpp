@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace lineo {
@@ -41,6 +43,31 @@ void TFProgress::showNow()
     show();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace {
+TFProgress *g_current = nullptr;
+}
+
+TFProgress *TFProgress::current()
+{
+    return g_current;
+}
+
+TFProgress *TFProgress::start()
+{
+    finish();
+    g_current = new TFProgress;
+    g_current->showNow();
+    return g_current;
+}
+
+void TFProgress::finish()
+{
+    if (TFProgress *progress = std::exchange(g_current, nullptr)) {
+        progress->hide();
+        delete progress;
+    }
 }
 
 void TFProgress::setPercent(int percent)

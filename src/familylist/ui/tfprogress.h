@@ -19,6 +19,12 @@ public:
     void setPercent(int percent);
 
     QProgressBar *KolenPrBar = nullptr;
+
+    // The one progress window of a family-list request: created and painted by start(),
+    // moved by the build, closed and freed by finish(); null between requests.
+    static TFProgress *current();
+    static TFProgress *start();
+    static void finish();
 };
 
 } // namespace lineo
