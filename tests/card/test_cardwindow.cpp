@@ -470,11 +470,11 @@ TEST_F(CardWindowTest, NotesIconWantsMoreThanFourCharacters)
     }
 }
 
-TEST_F(CardWindowTest, PrintAndFamilyListAreDisabledWithTheirHint)
+TEST_F(CardWindowTest, PrintIsDisabledWithItsHintAndTheFamilyListIsOffered)
 {
     TFHAnketa *c = card(3);
+    EXPECT_TRUE(child<QPushButton>(c, u"RospisBtn"_s)->isEnabled());
     for (QWidget *w : {static_cast<QWidget *>(child<QPushButton>(c, u"PrintBtn"_s)),
-                       static_cast<QWidget *>(child<QPushButton>(c, u"RospisBtn"_s)),
                        static_cast<QWidget *>(child<QToolButton>(c, u"PrintDopBtn"_s))}) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_TRUE(w->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << w->objectName().toStdString();
