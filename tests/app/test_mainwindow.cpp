@@ -3,6 +3,10 @@
 #include "fakeopener.h"
 #include "test_mainwindow_support.h"
 
+#include "familylist/ui/familylistrequest.h"
+#include "familylist/ui/tfdialsystrosp.h"
+#include "familylist/ui/tfprogress.h"
+#include "familylist/ui/tfrospis.h"
 #include "shell/appstate.h"
 #include "shell/helpviewer.h"
 #include "shell/messageboxes.h"
@@ -22,6 +26,8 @@
 #include "db/jet/jetreader.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -371,7 +377,6 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
     // The published operations of those windows open nothing.
     EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), nullptr);
     EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), nullptr);
-    EXPECT_EQ(window().CreateRospis(u"Роспись"_s), nullptr);
     EXPECT_TRUE(window().childWindows().isEmpty());
 
     EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
@@ -388,6 +393,49 @@ TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)
     QWidget *choice = window().CreateSearchForm(u"Выбор 1-й персоны для поиска общих предков"_s);
     EXPECT_NE(choice, nullptr);
     EXPECT_EQ(window().childWindows().size(), 2);
+}
+
+// The card's request: the dialog cancelled opens nothing; accepted twice, one list window is
+// built and brought forward, and no progress window stays; its person link opens the card.
+TEST_F(MainWindowTest, FamilyListRequestOpensOneWindowAndItsLinksOpenCards)
+{
+    showWindow();
+    const FamilyListHandOff handOff{2, u"Персона 2 Рюрикович"_s, u"Рюриковичи"_s,
+                                    u"Родовая роспись: Персона 2 Рюрикович"_s};
+    const auto answer = [](bool ok) {
+        QTimer::singleShot(0, [ok] {
+            auto *dialog = qobject_cast<TFDialSystRosp *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            (ok ? dialog->OkBtn : dialog->CancBtn)->click();
+        });
+    };
+    answer(false);
+    EXPECT_FALSE(requestFamilyList(&window(), handOff));
+    EXPECT_TRUE(window().childWindows().isEmpty());
+    EXPECT_EQ(TFProgress::current(), nullptr);
+
+    answer(true);
+    EXPECT_TRUE(requestFamilyList(&window(), handOff));
+    ASSERT_EQ(window().childWindows().size(), 1);
+    auto *list = qobject_cast<TFRospis *>(window().childWindows().first());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), handOff.windowCaption);
+    EXPECT_TRUE(list->document().contains(u"<a href=2>Персона 2 Рюрикович"_s));
+    EXPECT_EQ(TFProgress::current(), nullptr);
+
+    answer(true);
+    EXPECT_TRUE(requestFamilyList(&window(), handOff));
+    ASSERT_EQ(window().childWindows().size(), 1);
+    EXPECT_EQ(window().childWindows().first(), list);
+    EXPECT_EQ(TFProgress::current(), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().size() > 0);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<TFProgress *>(w) && w->isVisible());
+
+    EXPECT_EQ(list->followLink(QUrl(u"2"_s)), 2);
+    ASSERT_EQ(window().childWindows().size(), 2);
+    EXPECT_EQ(WindowFactory::personCodeOf(window().childWindows().last()), 2);
+    EXPECT_EQ(window().childWindows().last()->windowTitle(), u"Персона 2  Рюрикович"_s);  // no patronymic
 }
 
 TEST_F(MainWindowTest, StatusBarPanels)

@@ -12,6 +12,9 @@
 #include "app/ui/taskbar.h"
 #include "app/ui/windowregistry.h"
 #include "card/ui/tfhanketa.h"
+#include "familylist/ui/tfdialsystrosp.h"
+#include "familylist/ui/tfprogress.h"
+#include "familylist/ui/tfrospis.h"
 #include "search/ui/searchwindow.h"
 #include "shell/appstate.h"
 #include "shell/datagrid.h"
@@ -31,7 +34,9 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -470,11 +475,11 @@ TEST_F(CardWindowTest, NotesIconWantsMoreThanFourCharacters)
     }
 }
 
-TEST_F(CardWindowTest, PrintAndFamilyListAreDisabledWithTheirHint)
+TEST_F(CardWindowTest, PrintIsDisabledWithItsHintAndTheFamilyListIsOffered)
 {
     TFHAnketa *c = card(3);
+    EXPECT_TRUE(child<QPushButton>(c, u"RospisBtn"_s)->isEnabled());
     for (QWidget *w : {static_cast<QWidget *>(child<QPushButton>(c, u"PrintBtn"_s)),
-                       static_cast<QWidget *>(child<QPushButton>(c, u"RospisBtn"_s)),
                        static_cast<QWidget *>(child<QToolButton>(c, u"PrintDopBtn"_s))}) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_TRUE(w->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << w->objectName().toStdString();
@@ -660,6 +665,39 @@ TEST_F(CardWalkTest, TwoPersonsOfOneCaptionGetTwoCards)
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{mary, mary + u" (1200 - 1250)"_s, mary + u" (1200 - 1250) [код 27]"_s,
                                     mary + u" (1300 - ?)"_s}));
+}
+
+// The card's "Роспись": the dialog, then the list window; the chosen person's own link brings
+// his open card forward instead of opening a second one.
+TEST_F(CardWalkTest, FamilyListFromTheCardAndBackToTheCard)
+{
+    AppState::instance().currentPersonCode = 3;
+    auto *boris = qobject_cast<TFHAnketa *>(m_window->CreateAnketa(u"Борис Андреевич Первый"_s, 3));
+    ASSERT_NE(boris, nullptr);
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TFDialSystRosp *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->KolenEdit->setText(u"2"_s);
+        dialog->OkBtn->click();
+    });
+    child<QPushButton>(boris, u"RospisBtn"_s)->click();
+    EXPECT_EQ(TFProgress::current(), nullptr);
+    ASSERT_EQ(m_window->childWindows().size(), 2);
+    auto *list = qobject_cast<TFRospis *>(m_window->childWindows().last());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), u"Родовая роспись: Борис Андреевич Первый"_s);
+    EXPECT_TRUE(list->document().contains(u"Поколение II"_s));
+    EXPECT_FALSE(list->document().contains(u"Поколение III"_s));
+    EXPECT_EQ(AppState::instance().rospisGenerations, 2);
+
+    emit list->WebBrowser1->anchorClicked(QUrl(u"3"_s));
+    EXPECT_EQ(cards().size(), 1);
+    EXPECT_EQ(activeCard(), boris);
+    // A son's link opens his card; the list stays open and unchanged.
+    emit list->WebBrowser1->anchorClicked(QUrl(u"11"_s));
+    ASSERT_EQ(cards().size(), 2);
+    EXPECT_EQ(activeCard()->personCode(), 11);
+    EXPECT_EQ(m_window->childWindows().size(), 3);
 }
 
 } // namespace

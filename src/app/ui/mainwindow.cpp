@@ -10,6 +10,9 @@
 #include "windowfactory.h"
 #include "windowregistry.h"
 
+#include "familylist/ui/familylistrequest.h"
+#include "familylist/ui/tfprogress.h"
+#include "familylist/ui/tfrospis.h"
 #include "shell/appstate.h"
 #include "shell/helptopics.h"
 #include "shell/helpviewer.h"
@@ -394,7 +397,10 @@ QWidget *MainWindow::CreateTests(const QString &caption)
 
 QWidget *MainWindow::CreateRospis(const QString &caption)
 {
-    return m_registry->open(caption, {});
+    // The list is built once: asked again, the open window comes forward unchanged.
+    QWidget *window = m_registry->open(caption, [this] { return createFamilyListWindow(database()); });
+    TFProgress::finish();
+    return window;
 }
 
 QList<QWidget *> MainWindow::childWindows() const

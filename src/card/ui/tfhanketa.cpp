@@ -2,6 +2,7 @@
 
 #include "cardgridmodel.h"
 #include "fieldbinder.h"
+#include "familylist/ui/familylistrequest.h"
 #include "picturepreview.h"
 #include "readonlycombobox.h"
 
@@ -54,7 +55,6 @@ namespace {
 // The windows of the commands that the program does not have yet, named in their hints.
 const QString CardReportWindow = u"Печать анкеты"_s;
 const QString NotesReportWindow = u"Печать примечаний"_s;
-const QString FamilyListWindow = u"Родовая роспись"_s;
 const QString PhotoViewerWindow = u"Просмотр фотографий"_s;
 // The card report comes with printing; until then "Печать" stays disabled with its hint.
 constexpr bool CardReportAvailable = false;
@@ -199,7 +199,6 @@ TFHAnketa::TFHAnketa(qint64 personCode, QWidget *parent, LineoDatabase *database
     for (QPushButton *b : {ExitBtn, PrintBtn, RospisBtn})
         b->setMinimumWidth(110);
     disableWindowCommand(PrintBtn, CardReportWindow);
-    disableWindowCommand(RospisBtn, FamilyListWindow);
     buttons->addWidget(ExitBtn);
     buttons->addWidget(PrintBtn);
     buttons->addWidget(RospisBtn);
@@ -207,6 +206,10 @@ TFHAnketa::TFHAnketa(qint64 personCode, QWidget *parent, LineoDatabase *database
     top->addLayout(buttons);
 
     connect(ExitBtn, &QPushButton::clicked, this, &TFHAnketa::ExitBtnClick);
+    connect(RospisBtn, &QPushButton::clicked, this, [this] {
+        const RospisRequest r = rospisRequest();
+        requestFamilyList(this, {r.personCode, r.caption, r.dynasty, r.windowCaption});
+    });
     connect(HelpBtn, &QToolButton::clicked, this, &TFHAnketa::HelpBtnClick);
     connect(PageControl1, &QTabWidget::currentChanged, this, &TFHAnketa::PageControl1Change);
 

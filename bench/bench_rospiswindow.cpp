@@ -1,0 +1,120 @@
+// The family-list window on the 50,000-person house: from OK to the first screen painted
+// (build and layout), a page down painted, a find through the whole text, and the peak memory.
+#include "familylistbenchhouse.h"
+
+#include "db/connection/lineodatabase.h"
+#include "familylist/ui/tfrospis.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBrowser>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+using namespace lineo;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const FamilyListRequest Request{1, bench::Generations, u"Дом"_s, u"Иван Петрович Рюрикович"_s};
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+bool openHouse(LineoDatabase &db, benchmark::State &state)
+{
+    db.setFileName(bench::houseFile());
+    QString error;
+    if (!db.open(&error)) {
+        state.SkipWithError(qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void FirstScreen(benchmark::State &state)
+{
+    LineoDatabase db;
+    if (!openHouse(db, state))
+        return;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto window = std::make_unique<TFRospis>(&db, Request);
+        window->resize(1200, 900);
+        window->show();
+        window->repaint();
+        QApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+void PageDownAndFind(benchmark::State &state)
+{
+    LineoDatabase db;
+    if (!openHouse(db, state))
+        return;
+    TFRospis window(&db, Request);
+    window.resize(1200, 900);
+    window.show();
+    window.repaint();
+    QApplication::processEvents();
+    QTextBrowser *view = window.WebBrowser1;
+    double worstPage = 0;
+    double totalPage = 0;
+    int pages = 0;
+    double findMs = 0;
+    for (auto _ : state) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        view->viewport()->repaint();
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(view, &down);
+            view->viewport()->repaint();
+            const double ms = double(timer.nsecsElapsed()) / 1e6;
+            worstPage = std::max(worstPage, ms);
+            totalPage += ms;
+            ++pages;
+        }
+        // A text the document lacks: the whole text is searched, and once more after the wrap.
+        QTextCursor top = view->textCursor();
+        top.movePosition(QTextCursor::Start);
+        view->setTextCursor(top);
+        QElapsedTimer timer;
+        timer.start();
+        window.find(u"Аннаx"_s, false, false);
+        findMs = std::max(findMs, double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(findMs / 1e3);
+    }
+    state.counters["page_down_worst_ms"] = worstPage;
+    state.counters["page_down_mean_ms"] = totalPage / std::max(pages, 1);
+    state.counters["find_whole_text_ms"] = findMs;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::RegisterBenchmark("RospisWindow/FirstScreen", FirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("RospisWindow/PageDownAndFind", PageDownAndFind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
