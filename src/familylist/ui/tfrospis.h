@@ -25,6 +25,9 @@ public:
     // closed when it ends.
     TFRospis(LineoDatabase *database, const FamilyListRequest &request, QWidget *parent = nullptr);
 
+    // Room for a generation's entries at once; the workspace opens the window at this size.
+    QSize sizeHint() const override { return {900, 620}; }
+
     // The document as the builder wrote it; empty when the person is missing or the build failed.
     const QString &document() const { return m_document; }
     // The document as a file: UTF-8 with a byte-order mark so that browsers read it right.
