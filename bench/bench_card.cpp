@@ -46,20 +46,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using bench::benchFolder;
+using bench::openDatabase;
 using bench::personFile;
 
-LineoDatabase *openDatabase(const QString &file, const QString &cache)
-{
-    qputenv("LINEO_CACHE_DIR", QFile::encodeName(benchFolder() + u"/"_s + cache));
-    auto *d = new LineoDatabase;
-    d->setFileName(file);
-    QString error;
-    if (!d->open(&error)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(error));
-        std::abort();
-    }
-    return d;
-}
 
 LineoDatabase *generated()
 {

@@ -40,18 +40,7 @@ using bench::personFile;
 
 LineoDatabase *database()
 {
-    static LineoDatabase *db = [] {
-        const QString file = personFile();
-        qputenv("LINEO_CACHE_DIR", QFile::encodeName(benchFolder() + u"/cache-search"_s));
-        auto *d = new LineoDatabase;
-        d->setFileName(file);
-        QString error;
-        if (!d->open(&error)) {
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(error));
-            std::abort();
-        }
-        return d;
-    }();
+    static LineoDatabase *db = bench::openDatabase(personFile(), u"cache-search"_s);
     return db;
 }
 

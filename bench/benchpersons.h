@@ -3,6 +3,7 @@
 // generator of lineo-cli synth into $LINEO_BENCH_DIR (default: a folder in the temp folder).
 // The file name carries the generator's version, so a changed generator writes a new file.
 
+#include "db/connection/lineodatabase.h"
 #include "gen/persongenerator.h"
 
 #include <QDir>
@@ -48,6 +49,21 @@ inline QString personFile()
         return p;
     }();
     return path;
+}
+
+// A database opened for the run with its working copy in the bench folder's <cache>; aborts
+// when it cannot be opened.
+inline LineoDatabase *openDatabase(const QString &file, const QString &cache)
+{
+    qputenv("LINEO_CACHE_DIR", QFile::encodeName(benchFolder() + QStringLiteral("/") + cache));
+    auto *d = new LineoDatabase;
+    d->setFileName(file);
+    QString error;
+    if (!d->open(&error)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(file), qPrintable(error));
+        std::abort();
+    }
+    return d;
 }
 
 } // namespace lineo::bench

@@ -3,6 +3,7 @@
 // colours, the key rule of the titles and events, pictures with the counter and the viewer,
 // the notes icon, closing, and the walk through the main window from the search to cards by
 // the caption rule, with two persons of one caption getting two cards.
+#include "support/fakemainoperations.h"
 #include "app/test_mainwindow_support.h"
 #include "cardfixture.h"
 #include "support/fixturedatabase.h"
@@ -47,33 +48,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The main window as a card sees it: the connection and the cards it was asked for.
-class FakeMain : public MainOperations
-{
-public:
-    explicit FakeMain(LineoDatabase *db) : m_db(db) { setInstance(this); }
-    ~FakeMain() override { setInstance(nullptr); }
-
-    LineoDatabase *database() override { return m_db; }
-    QWidget *CreateSearchForm(const QString &) override { return nullptr; }
-    QWidget *CreateAnketa(const QString &caption, qint64 code) override
-    {
-        cards.append({caption, code});
-        return nullptr;
-    }
-    QWidget *CreateKings(const QString &, qint64, int) override { return nullptr; }
-    QWidget *CreateTests(const QString &) override { return nullptr; }
-    QWidget *CreateRospis(const QString &) override { return nullptr; }
-    QList<QWidget *> childWindows() const override { return {}; }
-    QWidget *findChildWindow(const QString &) const override { return nullptr; }
-    void showHelp(int topic) override { topics.append(topic); }
-
-    QList<QPair<QString, qint64>> cards;
-    QList<int> topics;
-
-private:
-    LineoDatabase *m_db;
-};
+using FakeMain = FakeMainOperations;
 
 template <class T> T *child(QWidget *w, const QString &name)
 {

@@ -1,6 +1,7 @@
 // The family-list windows driven as a reader drives them: the generations dialog cancelled,
 // accepted and given too large a count, the progress window, and the list window: its
 // document, person links, find and save.
+#include "support/fakemainoperations.h"
 #include "familylisthouse.h"
 #include "familylist/ui/tfdialsystrosp.h"
 #include "familylist/ui/tfprogress.h"
@@ -118,31 +119,7 @@ TEST(ProgressWindow, ShowsAndMoves)
     EXPECT_EQ(progress.KolenPrBar->value(), 100);
 }
 
-class FakeMain : public MainOperations
-{
-public:
-    explicit FakeMain(LineoDatabase *db) : m_db(db) { setInstance(this); }
-    ~FakeMain() override { setInstance(nullptr); }
-
-    LineoDatabase *database() override { return m_db; }
-    QWidget *CreateSearchForm(const QString &) override { return nullptr; }
-    QWidget *CreateAnketa(const QString &caption, qint64 code) override
-    {
-        cards.append({caption, code});
-        return nullptr;
-    }
-    QWidget *CreateKings(const QString &, qint64, int) override { return nullptr; }
-    QWidget *CreateTests(const QString &) override { return nullptr; }
-    QWidget *CreateRospis(const QString &) override { return nullptr; }
-    QList<QWidget *> childWindows() const override { return {}; }
-    QWidget *findChildWindow(const QString &) const override { return nullptr; }
-    void showHelp(int) override {}
-
-    QList<QPair<QString, qint64>> cards;
-
-private:
-    LineoDatabase *m_db;
-};
+using FakeMain = FakeMainOperations;
 
 class RospisWindowTest : public FixtureDatabaseTest<RospisWindowTest>
 {
