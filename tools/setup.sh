@@ -13,6 +13,7 @@ packages=(
   xvfb xauth imagemagick x11-utils
   fonts-dejavu-core fonts-liberation2 fonts-noto-core
   clang
+  desktop-file-utils appstream
 )
 
 missing=()

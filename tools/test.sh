@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up, then builds and tests in stages, each in a build folder of its own:
 #   normal    build/           gcc, -Werror: everything, the lineo-cli smoke test, every test
+#   package   build/package/   the Debian package of the normal build, unpacked into a clean folder:
+#                              its desktop entry and metainfo validated, lineo-cli and the
+#                              program started from there
 #   nogui     build-nogui/     LINEO_GUI=OFF: the core libraries and lineo-cli without Qt Widgets,
 #                              and the tests of that configuration
 #   fuzz      build-fuzz/      clang: the libFuzzer harnesses and seed makers, built only
@@ -21,6 +24,34 @@ normal() {
   # Smoke test: the command-line tool on the shipped database, from the program folder.
   (cd "$here/build/program" && ./lineo-cli info)
   ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs"
+}
+
+package() {
+  rm -rf "$here/build/package"
+  (cd "$here/build" && cpack --config CPackConfig.cmake)
+  local deb root
+  deb="$(ls "$here"/build/package/lineon_*.deb)"
+  dpkg-deb --field "$deb" Package Version Depends
+  # Every dependency is a package of this machine, so apt would take it as it is.
+  dpkg-deb --field "$deb" Depends | tr ',' '\n' | sed 's/|.*//; s/(.*//; s/ //g' | while read -r dep; do
+    dpkg-query -W -f='${Status}' "$dep" 2>/dev/null | grep -q 'install ok installed' || {
+      echo "package dependency $dep is not a package of this machine" >&2
+      exit 1
+    }
+  done
+  root="$(mktemp -d)"
+  trap 'rm -rf "$root"' RETURN
+  dpkg-deb -x "$deb" "$root"
+  desktop-file-validate "$root"/usr/share/applications/*.desktop
+  appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+  (cd "$root/usr/lib/lineon" && "$root/usr/bin/lineo-cli" info)
+  # The program starts from its entry point and runs until stopped.
+  local rc=0
+  QT_QPA_PLATFORM=offscreen timeout 5 "$root/usr/bin/lineon" || rc=$?
+  if [ $rc -ne 124 ]; then
+    echo "the installed program ended at once (exit code $rc)" >&2
+    return 1
+  fi
 }
 
 nogui() {
@@ -48,7 +79,7 @@ sanitize() {
 }
 
 failed=()
-for stage in normal nogui fuzz sanitize; do
+for stage in normal package nogui fuzz sanitize; do
   echo "=== stage $stage"
   start=$SECONDS
   # In a subshell of its own, outside any condition, so that set -e stops the stage at its

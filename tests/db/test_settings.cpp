@@ -1,6 +1,7 @@
 #include "db/connection/deploymentsettings.h"
 #include "db/connection/programfolder.h"
 #include "db/connection/settings.h"
+#include "db/connection/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,50 @@ TEST_F(SettingsTest, ValuesFoundAtStartAreWrittenBackUnchanged)
         ASSERT_TRUE(SettingsFile::write(m_ini, SettingsFile::read(m_ini)));
         EXPECT_EQ(fileBytes(m_ini), before) << pCal;
     }
+}
+
+// An installed program folder the reader may not write: the settings go to the reader's copy
+// and survive from run to run; a writable folder keeps them in its own file.
+TEST_F(SettingsTest, StoreFallsBackToTheReadersCopyWhereTheProgramFolderCannotBeWritten)
+{
+    const QString fallback = m_dir.filePath(QStringLiteral("config/lineon/lineo.ini"));
+    {
+        const SettingsStore store(m_ini, fallback);
+        ASSERT_TRUE(store.write({false, 1, 7}));
+        EXPECT_FALSE(QFileInfo::exists(fallback));
+        EXPECT_EQ(SettingsStore(m_ini, fallback).read(), (LineoSettings{false, 1, 7}));
+    }
+    // A "folder" that is a plain file cannot take lineo.ini, whoever runs the program.
+    writeBytes(m_dir.filePath(QStringLiteral("plain")), "x");
+    const QString unusable = m_dir.filePath(QStringLiteral("plain/lineo.ini"));
+    ASSERT_TRUE(SettingsStore(unusable, fallback).write({false, 1, 0}));
+    EXPECT_EQ(SettingsStore(unusable, fallback).readPath(), fallback);
+    EXPECT_EQ(SettingsStore(unusable, fallback).read(), (LineoSettings{false, 1, 0}));
+    // The second run changes them again, in the same file.
+    ASSERT_TRUE(SettingsStore(unusable, fallback).write({true, 0, 0}));
+    EXPECT_EQ(SettingsStore(unusable, fallback).read(), (LineoSettings{true, 0, 0}));
+    EXPECT_EQ(fileBytes(fallback), QByteArray("[Menu]\r\npr_group=1\r\n\r\n[Pr_Opt]\r\nHCal=0\r\nPCal=0\r\n"));
+}
+
+TEST_F(SettingsTest, StoreSeedsTheReadersCopyFromAReadOnlyProgramFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    writeBytes(m_ini, "; comment\r\n[Menu]\r\npr_group=1\r\n[Other]\r\nKey=v\r\n");
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString fallback = config.filePath(QStringLiteral("lineon/lineo.ini"));
+    QFile::setPermissions(m_ini, QFileDevice::ReadOwner);
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const SettingsStore store(m_ini, fallback);
+    EXPECT_EQ(store.readPath(), m_ini);
+    const bool written = store.write({false, 1, 0});
+    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(fileBytes(m_ini), QByteArray("; comment\r\n[Menu]\r\npr_group=1\r\n[Other]\r\nKey=v\r\n"));
+    EXPECT_EQ(fileBytes(fallback),
+              QByteArray("; comment\r\n[Menu]\r\npr_group=0\r\n[Other]\r\nKey=v\r\n\r\n[Pr_Opt]\r\nHCal=1\r\nPCal=0\r\n"));
+    EXPECT_EQ(store.read(), (LineoSettings{false, 1, 0}));
 }
 
 TEST(ProgramFolder, IsTheFolderOfTheRunningProgramWithASeparator)

@@ -19,6 +19,7 @@
 #include "shell/messageboxes.h"
 #include "shell/windowcommands.h"
 #include "db/connection/deploymentsettings.h"
+#include "db/connection/settingsstore.h"
 #include "db/connection/programfolder.h"
 
 #include <QAction>
@@ -111,7 +112,7 @@ MainWindow::MainWindow(const QString &programFolder, QWidget *parent)
     createStatusBar();
     placeOnScreen();
 
-    m_settings = SettingsFile::read(iniPath());
+    m_settings = SettingsStore(iniPath()).read();
     AppState::instance().hCal = m_settings.hCal;
     setGroupOnTaskBar(m_settings.prGroup);
 
@@ -525,7 +526,7 @@ void MainWindow::writeSettings()
     LineoSettings settings = m_settings;
     settings.prGroup = groupOnTaskBar();
     settings.hCal = AppState::instance().hCal;
-    SettingsFile::write(iniPath(), settings);
+    SettingsStore(iniPath()).write(settings);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
