@@ -140,6 +140,13 @@ std::vector<CommandSpec> makeTable()
                      .argumentCount = 2,
                      .argumentError = u"Нужны два аргумента: файл GEDCOM и файл базы"_s,
                      .run = runImportGedcom});
+    table.push_back({.name = u"export-gedcom"_s,
+                     .summary = u"Записывает базу персон как файл GEDCOM 5.5.1 (UTF-8), картинки - в папку <имя>_media рядом."_s,
+                     .options = {dbOption(), {u"force"_s, {}, u"заменить существующий файл и папку картинок"_s}},
+                     .arguments = u"ФАЙЛ.ged"_s,
+                     .argumentCount = 1,
+                     .argumentError = u"Нужен один аргумент: файл GEDCOM"_s,
+                     .run = runExportGedcom});
     table.push_back({.name = u"synth"_s,
                      .summary = u"Записывает придуманную базу из N персон; одно и то же S даёт один и тот же файл."_s,
                      .options = {{u"persons"_s, u"N"_s, u"число персон, от 1 до 1000000"_s, O::Required},

@@ -5,7 +5,13 @@
 #include "console.h"
 #include "outputguard.h"
 
+#include "datasetoutput.h"
+
+#include "db/connection/lineodatabase.h"
+#include "gedcom/gedcomexporter.h"
 #include "gedcom/gedcomimporter.h"
+
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +34,29 @@ int runImportGedcom(const Arguments &arguments, Console &console)
         break;
     }
     throw CliError(Failed, importer.errorMessage());
+}
+
+int runExportGedcom(const Arguments &arguments, Console &console)
+{
+    const QString out = arguments.positional().at(0);
+    const bool force = arguments.isSet(u"force"_s);
+    checkOutput(out, {{databasePath(arguments), u"читаемая база данных"_s}}, force);
+    LineoDatabase db;
+    openDatabase(db, arguments, console);
+    gedcom::GedcomExporter exporter;
+    exporter.setReplace(force);
+    switch (exporter.exportDatabase(db, out)) {
+    case gedcom::GedcomExporter::Status::Ok:
+        console.out(exporter.report().text());
+        return Ok;
+    case gedcom::GedcomExporter::Status::TargetExists:
+        throw CliError::usage(exporter.errorMessage() + u"; чтобы заменить его, укажите --force"_s);
+    case gedcom::GedcomExporter::Status::DatabaseFailed:
+    case gedcom::GedcomExporter::Status::OutputFailed:
+    case gedcom::GedcomExporter::Status::Cancelled:
+        break;
+    }
+    throw CliError(Failed, exporter.errorMessage());
 }
 
 } // namespace lineo::cli

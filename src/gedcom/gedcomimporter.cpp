@@ -42,12 +42,25 @@ struct Dynasties
     int codeOf(const QString &surname) const { return surname.isEmpty() ? 0 : codes.value(key(surname), 0); }
 };
 
-Dynasties dynastiesOf(const std::vector<PersonName> &names, GedcomImportReport &report)
+// The dynasty name of each person: its _DYNASTY where the file gives them (as this program
+// writes them), else its surname.
+QStringList dynastyNamesOf(const GedcomModel &model, const std::vector<PersonName> &names)
+{
+    const bool tagged = std::any_of(model.individuals.begin(), model.individuals.end(),
+                                    [](const GedcomIndividual &g) { return !g.dynasty.isEmpty(); });
+    QStringList out;
+    out.reserve(qsizetype(names.size()));
+    for (size_t p = 0; p < names.size(); ++p)
+        out << (tagged ? model.individuals[p].dynasty : names[p].surname);
+    return out;
+}
+
+Dynasties dynastiesOf(const QStringList &names, GedcomImportReport &report)
 {
     Dynasties d;
-    for (const PersonName &n : names)
-        if (!n.surname.isEmpty() && !d.spelling.contains(Dynasties::key(n.surname)))
-            d.spelling.insert(Dynasties::key(n.surname), n.surname.left(SurnameWidth));
+    for (const QString &n : names)
+        if (!n.isEmpty() && !d.spelling.contains(Dynasties::key(n)))
+            d.spelling.insert(Dynasties::key(n), n.left(SurnameWidth));
     QStringList keys = d.spelling.keys();
     std::sort(keys.begin(), keys.end());
     for (const QString &k : keys) {
@@ -87,7 +100,7 @@ QStringList noteParagraphs(const GedcomIndividual &person, const GedcomModel &mo
 
 // Names01 and the tables that hang on a person: Titles, BirthPlace, Names_AddInfo.
 void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const FamilyLinks &links,
-                  const std::vector<PersonName> &names, const Dynasties &dynasties, const TitleKinds &kinds,
+                  const std::vector<PersonName> &names, const QStringList &dynastyNames, const Dynasties &dynasties, const TitleKinds &kinds,
                   int kindCount, DateWriter &dates, GedcomImportReport &rep)
 {
     TableRow person(builder, u"Names01"_s, rep);
@@ -95,6 +108,7 @@ void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const Fam
               cMother = person.column(u"Mother_ID"_s), cName1 = person.column(u"Name1"_s),
               cName2 = person.column(u"Name2"_s), cSurname = person.column(u"Surname"_s),
               cNick = person.column(u"NickName"_s), cGeo = person.column(u"Geo_Name"_s),
+              cOrigin = person.column(u"Origin"_s),
               cDyn = person.column(u"Dinasty"_s), cSex = person.column(u"Sex"_s),
               cReason = person.column(u"Death_reason"_s), cDeathId = person.column(u"Death_ID"_s),
               cZvanie = person.column(u"Zvanie"_s), cNoChildren = person.column(u"NoChildren"_s),
@@ -125,7 +139,8 @@ void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const Fam
         person.setText(cSurname, n.surname);
         person.setText(cNick, n.nick);
         person.setText(cGeo, g.residence);
-        person.setInt(cDyn, dynasties.codeOf(n.surname));
+        person.setText(cOrigin, g.origin);
+        person.setInt(cDyn, dynasties.codeOf(dynastyNames[qsizetype(p)]));
         person.setInt(cSex, g.sex == u"M"_s ? 1 : g.sex == u"F"_s ? 2 : 9);
         dates.write(person, birthTargets, {g.birth.date, g.birth.dateLine, record, u"BIRT"_s});
         dates.write(person, deathTargets, {g.death.date, g.death.dateLine, record, u"DEAT"_s});
@@ -154,7 +169,7 @@ void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const Fam
         }
         for (const GedcomTitle &t : g.titles) {
             dates.readOnly({t.date, t.dateLine, record, u"TITL"_s}, u"даты титулов не хранятся"_s);
-            const TitleKinds::Split s = kinds.split(t.text);
+            const TitleKinds::Split s = kinds.split(t.text, t.kind);
             if (s.code <= 0 || s.code >= kindCount)
                 continue;
             title.setInt(tPerson, id);
@@ -180,7 +195,9 @@ void writeMarriages(LineoFileBuilder &builder, const GedcomModel &model, const F
         const GedcomFamily &g = model.families[f];
         const QString record = g.xref.isEmpty() ? u"FAM"_s : g.xref;
         const DateSource marriage{g.marriage.date, g.marriage.dateLine, record, u"MARR"_s};
-        const DateSource divorce{g.divorce.date, g.divorce.dateLine, record, u"DIV"_s};
+        // The end of a marriage: a divorce, or the ending this program writes.
+        const GedcomEvent &end = g.divorce.present ? g.divorce : g.ending;
+        const DateSource divorce{end.date, end.dateLine, record, g.divorce.present ? u"DIV"_s : u"EVEN"_s};
         if (family.husband < 0 || family.wife < 0) {
             ++(family.husband < 0 && family.wife < 0 ? rep.familiesWithoutPartners : rep.familiesWithOnePartner);
             // The dates are still read, so that the report lists what it could not read.
@@ -308,12 +325,13 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
         rep.otherNames += g.otherNames;
         rep.pictures += g.pictures;
     }
-    const Dynasties dynasties = dynastiesOf(names, rep);
+    const QStringList dynastyNames = dynastyNamesOf(model, names);
+    const Dynasties dynasties = dynastiesOf(dynastyNames, rep);
 
     TitleKinds kinds;
     for (const GedcomIndividual &g : model.individuals)
         for (const GedcomTitle &t : g.titles)
-            kinds.add(t.text);
+            kinds.add(t.text, t.kind);
     kinds.finish();
     QStringList kindNames = kinds.kinds();
     if (kindNames.size() > MaxShortCode + 1) {
@@ -331,7 +349,7 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
     try {
         LineoFileBuilder builder(out.writePath());
         DateWriter dates(rep);
-        writePersons(builder, model, links, names, dynasties, kinds, int(kindNames.size()), dates, rep);
+        writePersons(builder, model, links, names, dynastyNames, dynasties, kinds, int(kindNames.size()), dates, rep);
         writeMarriages(builder, model, links, dates, rep);
         writeClassifiers(builder, kindNames, dynasties, rep);
         if (!builder.finish(&error)) {

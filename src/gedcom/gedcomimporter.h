@@ -6,12 +6,13 @@
 //    than their column are cut and counted.
 //  - Parents from the union of both sides of the file (FamilyLinks).
 //  - Spouses: one row per family with both partners (Own_ID husband, Spouse_ID wife); MARR
-//    DATE and PLAC are the start and place, DIV DATE the end.
+//    DATE and PLAC are the start and place, DIV DATE (or the DATE of an EVEN of TYPE
+//    "Окончание брака", as the exporter writes the end of a marriage) the end.
 //  - Dates of BIRT, DEAT, MARR, DIV as DateWriter stores them: a birth takes the date and
 //    its "before" bound (BET x AND y: born before y), a death the date, "before"
 //    (Death_Before_*) and "after" (Last_*: alive then); a marriage only the date itself.
 //    Dates of titles are read, counted and listed, not stored.
-//  - TITL: a Titles row per title, its kind (TitleKinds) listed in ClassTitles and in
+//  - TITL: a Titles row per title, its kind (TitleKinds, or its TYPE when given) listed in ClassTitles and in
 //    Classifiers class 4 with code 0 for no title; the free part is the rest of the text or,
 //    when there is none, the title's PLAC.
 //  - BIRT PLAC -> BirthPlace, DEAT CAUS -> Death_reason, OCCU -> Zvanie (joined by "; "),
@@ -19,7 +20,8 @@
 //  - NOTE (inline or @N@ records) -> Names_AddInfo as rich text, one paragraph a note, and
 //    Pr_AddInfo 1.
 //  - A dynasty per distinct surname (Dynasty row 0 empty, then codes in alphabetical
-//    order); Names01.Dinasty 0 without a surname.
+//    order); Names01.Dinasty 0 without a surname. A file that names dynasties with _DYNASTY
+//    (as the exporter writes them) takes its dynasties from there instead. _ORIGIN -> Origin.
 //  - ClassDeath 0 and ClassEvents 3 "Правление" are written for the lists that need them.
 // The file is written beside the target and renamed into place when complete.
 

@@ -65,7 +65,7 @@ QString GedcomImportReport::text() const
     t += u"Титулов: %1, видов титулов: %2\n"_s.arg(titles).arg(titleKinds);
     t += u"Примечаний: %1\n"_s.arg(notes);
     t += u"Мест рождения: %1\n"_s.arg(birthPlaces);
-    t += u"Династий (по фамилиям): %1\n"_s.arg(dynasties);
+    t += u"Династий: %1\n"_s.arg(dynasties);
     t += u"Других имён персон (не записаны): %1\n"_s.arg(otherNames);
     t += u"Изображений персон (OBJE, не записаны): %1\n"_s.arg(pictures);
     t += u"Дат точных: %1, приблизительных: %2, границ: %3, непрочитанных: %4\n"_s

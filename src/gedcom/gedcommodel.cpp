@@ -57,6 +57,12 @@ GedcomIndividual individualOf(const GedcomNode &record)
         } else if (tag == u"RESI"_s) {
             if (p.residence.isEmpty())
                 p.residence = c.childValue(u"PLAC").trimmed();
+        } else if (tag == u"_ORIGIN"_s) {
+            if (p.origin.isEmpty())
+                p.origin = c.value.trimmed();
+        } else if (tag == u"_DYNASTY"_s) {
+            if (p.dynasty.isEmpty())
+                p.dynasty = c.value.trimmed();
         } else if (tag == u"OCCU"_s) {
             if (!c.value.trimmed().isEmpty())
                 p.occupations << c.value.trimmed();
@@ -65,6 +71,7 @@ GedcomIndividual individualOf(const GedcomNode &record)
             t.line = c.line;
             t.text = c.value.trimmed();
             t.place = c.childValue(u"PLAC").trimmed();
+            t.kind = c.childValue(u"TYPE").trimmed();
             if (const GedcomNode *date = c.child(u"DATE")) {
                 t.date = date->value.trimmed();
                 t.dateLine = date->line;
@@ -99,6 +106,8 @@ GedcomFamily familyOf(const GedcomNode &record)
             f.marriage = eventOf(c);
         else if (c.tag == u"DIV"_s && !f.divorce.present)
             f.divorce = eventOf(c);
+        else if (c.tag == u"EVEN"_s && !f.ending.present && c.childValue(u"TYPE").trimmed() == u"Окончание брака"_s)
+            f.ending = eventOf(c);
     }
     return f;
 }

@@ -36,6 +36,7 @@ struct GedcomTitle
 {
     int line = 0;
     QString text;
+    QString kind;      // TYPE
     QString place;
     QString date;
     int dateLine = 0;
@@ -58,6 +59,8 @@ struct GedcomIndividual
     GedcomEvent birth;           // the first BIRT
     GedcomEvent death;           // the first DEAT
     QString residence;           // PLAC of the first RESI that has one
+    QString origin;              // _ORIGIN (this program's tag)
+    QString dynasty;             // _DYNASTY (this program's tag)
     QStringList occupations;     // OCCU values
     std::vector<GedcomTitle> titles;
     std::vector<GedcomChildLink> childOf; // FAMC
@@ -75,6 +78,7 @@ struct GedcomFamily
     QStringList children;
     GedcomEvent marriage;  // the first MARR
     GedcomEvent divorce;   // the first DIV
+    GedcomEvent ending;    // the first EVEN of TYPE "Окончание брака" (how this program writes it)
 };
 
 class GedcomModel

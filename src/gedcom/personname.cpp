@@ -18,7 +18,7 @@ QString cleanName(const QString &s)
 
 bool isPatronymic(const QString &word)
 {
-    static const QRegularExpression re(u"^[А-ЯЁ][а-яё]+(ович|евич|овна|евна|ична|инична)$|^[А-ЯЁ][а-яё]{3,}ич$"_s);
+    static const QRegularExpression re(u"^[А-ЯЁ][а-яё]+(ович|евич|овна|евна|ична|инична|славна|доттир)$|^[А-ЯЁ][а-яё]{3,}ич$"_s);
     return re.match(word).hasMatch();
 }
 

@@ -6,7 +6,8 @@
 // suffix (NSFX when given), underscores read as blanks ("Edward_VII"); a prefix the given
 // names already begin with is not repeated. A by-name in quotes among the given names
 // ("Alexandra \"Alix\"") is the NickName when NICK is not given; a last given word that is a
-// Russian patronymic ("Иванович", "Петровна") is Name2. Surname is SURN or the part between
+// Russian patronymic ("Иванович", "Петровна", the old "Ярославна") or a Norse one
+// ("Гудбрандсдоттир") is Name2. Surname is SURN or the part between
 // the slashes.
 
 #include "gedcommodel.h"

@@ -52,12 +52,14 @@ QString TitleKinds::shortened(const QString &kind, QString *rest) const
     return kind;
 }
 
-void TitleKinds::add(const QString &text)
+void TitleKinds::add(const QString &text, const QString &kind)
 {
-    const Raw r = rawSplit(text);
+    const Raw r = kind.trimmed().isEmpty() ? rawSplit(text) : Raw{simplified(kind), {}, {}};
     if (r.kind.isEmpty())
         return;
     const QString key = fold(r.kind);
+    if (!kind.trimmed().isEmpty())
+        m_given.insert(key);
     if (m_spelling.contains(key))
         return;
     m_spelling.insert(key, r.kind);
@@ -76,21 +78,33 @@ void TitleKinds::add(const QString &text)
     m_words[size_t(node)].kind = true;
 }
 
-TitleKinds::Split TitleKinds::split(const QString &text) const
+TitleKinds::Split TitleKinds::split(const QString &text, const QString &kind) const
 {
-    const Raw r = rawSplit(text);
     Split s;
+    if (const QString given = simplified(kind); !given.isEmpty()) {
+        QString free = simplified(text);
+        if (free.startsWith(given, Qt::CaseInsensitive)) {
+            free = free.mid(given.size());
+            while (free.startsWith(u',') || free.startsWith(u' '))
+                free.remove(0, 1);
+        }
+        s.code = m_codes.value(fold(given), 0);
+        s.kind = m_kinds.value(s.code);
+        s.free = free;
+        return s;
+    }
+    const Raw r = rawSplit(text);
     if (r.kind.isEmpty())
         return s;
     QString rest;
-    const QString kind = shortened(r.kind, &rest);
+    const QString found = shortened(r.kind, &rest);
     if (rest.isEmpty())
         s.free = r.free;
     else if (r.free.isEmpty())
         s.free = rest;
     else
         s.free = rest + r.separator + r.free;
-    s.code = m_codes.value(fold(kind), 0);
+    s.code = m_codes.value(fold(found), 0);
     s.kind = m_kinds.value(s.code);
     return s;
 }
@@ -101,7 +115,7 @@ void TitleKinds::finish()
     QHash<QString, QString> used;
     for (auto it = m_spelling.cbegin(); it != m_spelling.cend(); ++it) {
         QString rest;
-        const QString kind = shortened(it.value(), &rest);
+        const QString kind = m_given.contains(it.key()) ? it.value() : shortened(it.value(), &rest);
         used.insert(fold(kind), m_spelling.value(fold(kind)));
     }
     QStringList keys = used.keys();

@@ -10,6 +10,7 @@
 // alphabetical order, 0 being no title.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -27,10 +28,12 @@ public:
         QString free;
     };
 
-    // Every text first, then finish(), then split().
-    void add(const QString &text);
+    // Every text first, then finish(), then split(). A text given with its kind (the TYPE of a
+    // TITL, as the exporter writes it) takes that kind as it is, never shortened; the free part
+    // is the text after it.
+    void add(const QString &text, const QString &kind = {});
     void finish();
-    Split split(const QString &text) const;
+    Split split(const QString &text, const QString &kind = {}) const;
 
     // Kind names by code; index 0 is empty.
     const QStringList &kinds() const { return m_kinds; }
@@ -54,6 +57,7 @@ private:
     };
 
     QHash<QString, QString> m_spelling; // folded kind -> first spelling
+    QSet<QString> m_given;              // folded kinds given with their texts
     std::vector<Node> m_words{Node()};  // node 0: no word yet
     QHash<QString, int> m_codes;        // folded kind -> code
     QStringList m_kinds;
