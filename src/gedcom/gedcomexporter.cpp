@@ -619,6 +619,10 @@ GedcomExporter::Status GedcomExporter::exportDatabase(LineoDatabase &database, c
         return Status::DatabaseFailed;
     }
     if (job.hasPictures()) {
+        // A temporary folder is the owner's alone; the pictures are as readable as the file.
+        QFile::setPermissions(pictures.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther);
         if (!placeFolder(pictures.path(), media, &m_error))
             return Status::OutputFailed;
         pictures.setAutoRemove(false);

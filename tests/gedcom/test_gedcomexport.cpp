@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -304,6 +306,44 @@ TEST_F(GedcomExportTest, Royal92ComesBackFromItsOwnExport)
     EXPECT_EQ(second.notes, first.notes);
     EXPECT_EQ(second.birthPlaces, first.birthPlaces);
     EXPECT_EQ(second.marriages, first.marriages);
+}
+
+// Another program reads the file: Gramps imports every person and family without an error.
+// Runs where Gramps is installed (Debian package gramps), skipped elsewhere.
+TEST_F(GedcomExportTest, GrampsImportsEveryPersonAndFamily)
+{
+    const QString gramps = QStandardPaths::findExecutable(u"gramps"_s);
+    if (gramps.isEmpty())
+        GTEST_SKIP() << "gramps is not installed: skipped";
+    const cli::CapturedRun written = exportTo(QStringLiteral(LINEO_SHIPPED_DB), path(u"Lineo.ged"_s));
+    ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, path(u"home"_s));
+    env.insert(u"LANG"_s, u"C.UTF-8"_s);
+    QDir().mkpath(path(u"home"_s));
+    const auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(gramps, args);
+        EXPECT_TRUE(p.waitForFinished(240000));
+        const QString out = QString::fromUtf8(p.readAll());
+        EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+        return out;
+    };
+    const QString imported = run({u"-y"_s, u"-C"_s, u"lineon"_s, u"-i"_s, path(u"Lineo.ged"_s)});
+    EXPECT_TRUE(imported.contains(u"GEDCOM import report: No errors detected"_s)) << imported.toStdString();
+    // What Gramps holds, written out again by Gramps itself.
+    run({u"-y"_s, u"-O"_s, u"lineon"_s, u"-e"_s, path(u"gramps.ged"_s)});
+    const QByteArray back = fileBytes(path(u"gramps.ged"_s));
+    const QByteArray ours = fileBytes(path(u"Lineo.ged"_s));
+    static const QRegularExpression indi(u"^0 @[^@]+@ INDI\\r?$"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression fam(u"^0 @[^@]+@ FAM\\r?$"_s, QRegularExpression::MultilineOption);
+    const auto count = [](const QRegularExpression &re, const QByteArray &bytes) {
+        return QString::fromUtf8(bytes).count(re);
+    };
+    EXPECT_EQ(count(indi, back), 1264);
+    EXPECT_EQ(count(fam, back), count(fam, ours));
 }
 
 // A file that is there stays as it was unless --force is given; a place that takes no file

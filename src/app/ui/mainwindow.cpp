@@ -20,6 +20,7 @@
 #include "shell/windowcommands.h"
 #include "db/connection/deploymentsettings.h"
 #include "db/connection/settingsstore.h"
+#include "gedcom/ui/gedcomexportcommand.h"
 #include "db/connection/programfolder.h"
 
 #include <QAction>
@@ -178,6 +179,9 @@ void MainWindow::createMenus()
     QAction *dinasty = menuAction(hist, u"DinastyItem"_s, u"Династии"_s, 17);
     QAction *death = menuAction(hist, u"DeathItem"_s, u"Причины смерти"_s, 16);
     connect(m_searchItem, &QAction::triggered, this, &MainWindow::SearchItemClick);
+    hist->addSeparator();
+    connect(menuAction(hist, u"ExportGedcomItem"_s, u"Экспорт в GEDCOM…"_s, -1), &QAction::triggered, this,
+            [this] { GedcomExportCommand::run(this, &m_database); });
     disableWindowCommand(lca, LcaCaption);
     disableWindowCommand(gov, GovernCaption);
     disableWindowCommand(dinasty, DinastyCaption);
