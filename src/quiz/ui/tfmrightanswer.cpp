@@ -38,6 +38,8 @@ TfmRightAnswer::TfmRightAnswer(QWidget *parent) : QDialog(parent)
     setObjectName(u"fmRightAnswer"_s);
     setWindowTitle(u"Ответ"_s);
     setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
 
     BannerLabel = new QLabel(this);
     BannerLabel->setObjectName(u"BannerLabel"_s);
