@@ -399,6 +399,11 @@ TEST_F(MainWindowTest, QuizCommandsOpenOneQuizWindow)
     EXPECT_EQ(quiz->metaObject()->className(), std::string("lineo::TFTests"));
     EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), quiz);
     EXPECT_EQ(window().childWindows().size(), 1);
+    // "Выход" takes the frame along.
+    quiz->findChild<QPushButton *>(u"ExitBtn"_s)->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(window().childWindows().isEmpty());
+    EXPECT_TRUE(window().registry()->subWindows().isEmpty());
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)
