@@ -5,6 +5,10 @@
 #include "quizfixture.h"
 #include "support/fixturedatabase.h"
 
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace lineo;
@@ -161,6 +165,61 @@ TEST_F(QuizChapterTest, WhatAnswersLeadTo)
         EXPECT_EQ(quiz.rightCount(), right);
         EXPECT_EQ(quiz.wrongCount(), wrong);
         EXPECT_EQ(quiz.questionNumber(), c.question);
+    }
+}
+
+} // namespace
+
+namespace {
+
+QString shippedDatabase()
+{
+    // Test programs live in <build>/tests, the program folder is <build>/program.
+    const QString self = QFileInfo(u"/proc/self/exe"_s).canonicalFilePath();
+    return QFileInfo(self).absolutePath() + u"/../program/Lineo.mdb"_s;
+}
+
+// The shipped quiz as the window walks it: every chapter has questions, every right answer
+// leads somewhere (a dynasty's list under a caption that starts with its name), and no person
+// or dynasty is the right answer of two questions (a fact asked twice).
+TEST(ShippedQuiz, EveryChapterWalkedThrough)
+{
+    if (!QFileInfo::exists(shippedDatabase()))
+        GTEST_SKIP() << "the shipped database is not built";
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    qputenv("LINEO_CACHE_DIR", cache.path().toUtf8());
+    LineoDatabase db;
+    db.setFileName(shippedDatabase());
+    db.setReadOnly(true);
+    QString error;
+    ASSERT_TRUE(db.open(&error)) << error.toStdString();
+
+    QuizChapter quiz(&db);
+    QSet<QPair<int, qint64>> rightOnes;
+    for (int chapter = 1; chapter <= QuizChapter::chapterCount(); ++chapter) {
+        quiz.openChapter(chapter);
+        ASSERT_GT(quiz.questionCount(), 0) << chapter;
+        do {
+            const QuizQuestion q = quiz.current();
+            SCOPED_TRACE(q.question.toStdString());
+            ASSERT_TRUE(q.rightAnswer >= 1 && q.rightAnswer <= 4);
+            const QString rightText = q.answers[size_t(q.rightAnswer - 1)];
+            const QuizLink link = quiz.link(0);
+            EXPECT_EQ(link.code, q.codes[size_t(q.rightAnswer - 1)]);
+            if (q.refers == QuizQuestion::Persons) {
+                EXPECT_EQ(link.kind, QuizLink::Person);
+            } else {
+                EXPECT_EQ(q.refers, int(QuizQuestion::Dynasties));
+                EXPECT_EQ(link.kind, QuizLink::Dynasty);
+                EXPECT_TRUE(link.caption.trimmed().startsWith(rightText)) << rightText.toStdString();
+            }
+            EXPECT_FALSE(rightOnes.contains({q.refers, link.code})) << "asked before";
+            rightOnes.insert({q.refers, link.code});
+            quiz.checkAnswer(q.rightAnswer);
+        } while (quiz.next());
+        EXPECT_EQ(quiz.rightCount(), quiz.questionCount());
+        EXPECT_EQ(quiz.wrongCount(), 0);
     }
 }
 
