@@ -363,9 +363,8 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
     };
     const Case cases[] = {
         {u"LCAItem"_s, false},     {u"GovItem"_s, false},        {u"DinastyItem"_s, false},
-        {u"DeathItem"_s, false},   {u"TestsItem"_s, false},      {u"LCAButton"_s, true},
+        {u"DeathItem"_s, false},   {u"LCAButton"_s, true},
         {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},     {u"tbDeath_Reason"_s, true},
-        {u"TestButton"_s, true},
     };
     for (const Case &c : cases) {
         const QAction *action = c.toolButton ? window().findChild<QToolButton *>(c.name)->defaultAction()
@@ -376,11 +375,35 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
     }
     // The published operations of those windows open nothing.
     EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), nullptr);
-    EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), nullptr);
     EXPECT_TRUE(window().childWindows().isEmpty());
 
     EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
     EXPECT_TRUE(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled());
+}
+
+TEST_F(MainWindowTest, QuizCommandsOpenOneQuizWindow)
+{
+    showWindow();
+    for (const QString &name : {u"TestsItem"_s, u"TestButton"_s}) {
+        const QAction *action = name == u"TestButton"_s ? window().findChild<QToolButton *>(name)->defaultAction()
+                                                        : window().findChild<QAction *>(name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(action->isEnabled()) << name.toStdString();
+        EXPECT_FALSE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << name.toStdString();
+    }
+    window().findChild<QAction *>(u"TestsItem"_s)->trigger();
+    QTest::mouseClick(window().findChild<QToolButton *>(u"TestButton"_s), Qt::LeftButton);
+    ASSERT_EQ(window().childWindows().size(), 1);
+    QWidget *quiz = window().childWindows().first();
+    EXPECT_EQ(quiz->windowTitle(), u"Тестовые задания"_s);
+    EXPECT_EQ(quiz->metaObject()->className(), std::string("lineo::TFTests"));
+    EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), quiz);
+    EXPECT_EQ(window().childWindows().size(), 1);
+    // "Выход" takes the frame along.
+    quiz->findChild<QPushButton *>(u"ExitBtn"_s)->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(window().childWindows().isEmpty());
+    EXPECT_TRUE(window().registry()->subWindows().isEmpty());
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)

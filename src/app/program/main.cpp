@@ -7,6 +7,7 @@
 #include "shell/messageboxes.h"
 #include "shell/photoviewerhost.h"
 #include "db/picture/imgdb.h"
+#include "quiz/ui/tfmrightanswer.h"
 #include "viewer/ui/tffotoview.h"
 
 #include <QApplication>
@@ -30,6 +31,10 @@ int main(int argc, char *argv[])
     // The one photo viewer of the run, reached by the cards through its host.
     lineo::TFFotoView fotoView(&mainWindow);
     lineo::PhotoViewerHost::setInstance(&fotoView);
+
+    // The quiz's answer window, reused by every quiz window of the run.
+    lineo::TfmRightAnswer rightAnswer(&mainWindow);
+    lineo::TfmRightAnswer::setInstance(&rightAnswer);
 
     mainWindow.show();
     const int result = QApplication::exec();

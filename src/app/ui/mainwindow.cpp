@@ -190,7 +190,7 @@ void MainWindow::createMenus()
     divider();
     QAction *tests = bar->addAction(iconByIndex(3), u"Тесты"_s);
     tests->setObjectName(u"TestsItem"_s);
-    disableWindowCommand(tests, TestsCaption);
+    connect(tests, &QAction::triggered, this, &MainWindow::TestsItemClick);
 
     divider();
     m_windowMenu = bar->addMenu(u"Окна"_s);
@@ -275,7 +275,8 @@ void MainWindow::createToolBar()
     disable(toolButton(u"ToolButton1"_s, u"Династии"_s, 17), DinastyCaption);
     disable(toolButton(u"tbDeath_Reason"_s, u"Выбор персон по причинам смерти"_s, 16), ReasonCaption);
     m_toolBar->addSeparator();
-    disable(toolButton(u"TestButton"_s, u"Тестовые задания"_s, 3), TestsCaption);
+    connect(toolButton(u"TestButton"_s, u"Тестовые задания"_s, 3)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::TestsItemClick);
     m_toolBar->addSeparator();
     connect(toolButton(u"ToolButton5"_s, u"Каскадом"_s, 4)->defaultAction(), &QAction::triggered, this,
             &MainWindow::CascadeWindows);
@@ -397,7 +398,7 @@ QWidget *MainWindow::CreateKings(const QString &name, qint64 code, int mode)
 
 QWidget *MainWindow::CreateTests(const QString &caption)
 {
-    return m_registry->open(caption, {});
+    return m_registry->open(caption, [caption] { return WindowFactory::createQuizWindow(caption); });
 }
 
 QWidget *MainWindow::CreateRospis(const QString &caption)
@@ -628,6 +629,11 @@ void MainWindow::CloseAll()
 void MainWindow::SearchItemClick()
 {
     CreateSearchForm(SearchCaption);
+}
+
+void MainWindow::TestsItemClick()
+{
+    CreateTests(TestsCaption);
 }
 
 void MainWindow::AboutItemClick()

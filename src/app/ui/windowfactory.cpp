@@ -2,7 +2,9 @@
 
 #include "card/cardcaption.h"
 #include "card/ui/tfhanketa.h"
+#include "quiz/ui/tftests.h"
 #include "search/ui/searchwindow.h"
+#include "shell/mainoperations.h"
 
 #include <QWidget>
 
@@ -11,6 +13,14 @@ namespace lineo::WindowFactory {
 QWidget *createSearchWindow(const QString &caption, QWidget *parent)
 {
     return new SearchWindow(caption, parent);
+}
+
+QWidget *createQuizWindow(const QString &caption, QWidget *parent)
+{
+    MainOperations *main = MainOperations::instance();
+    auto *window = new TFTests(main ? main->database() : nullptr, parent);
+    window->setWindowTitle(caption);
+    return window;
 }
 
 QWidget *createPersonCard(qint64 personCode, QWidget *parent)
