@@ -12,6 +12,7 @@
 #include "gen/persongenerator.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -93,6 +94,37 @@ void SurnamePrefixSearch(benchmark::State &state)
 }
 BENCHMARK(SurnamePrefixSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A given-name prefix typed with е where the names are written with ё (Фёдор, Семён, ...).
+void GivenNamePrefixSearch(benchmark::State &state)
+{
+    auto w = window();
+    w->findChild<QLineEdit *>(u"edtSearchName1"_s)->setText(u"Фе"_s);
+    for (auto _ : state)
+        if (!runSearch(*w))
+            state.SkipWithError("search did not finish");
+    state.counters["rows"] = w->result().recordCount();
+}
+BENCHMARK(GivenNamePrefixSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A given name in all its forms: Иван, and Иоанн as the whole name or its first word.
+void NameFormsSearch(benchmark::State &state)
+{
+    auto w = window();
+    auto *forms = w->findChild<QCheckBox *>(u"NameFormsCheckBox"_s);
+    if (!forms) {
+        state.SkipWithError("no name-forms box");
+        return;
+    }
+    forms->setChecked(true);
+    w->findChild<QLineEdit *>(u"edtSearchName1"_s)->setText(u"Иван"_s);
+    for (auto _ : state)
+        if (!runSearch(*w))
+            state.SkipWithError("search did not finish");
+    state.counters["rows"] = w->result().recordCount();
+    forms->setChecked(false);
+}
+BENCHMARK(NameFormsSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // "Show all" on the UI thread: from the answer to the question box until the first rows are in
 // the grid's model (first_ms, goal 100 ms), the longest time the event loop went unserved
 // while the rest arrived (stall_ms, goal about 50 ms: a 5 ms timer notes the gaps), and until
@@ -168,6 +200,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The search options the window remembers go to the bench folder, not the user's own.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(benchFolder() + u"/config"_s));
     QApplication app(argc, argv);
     ImgDB::setMessageHandler([](const QString &) {});
     benchmark::Initialize(&argc, argv);

@@ -123,6 +123,7 @@ QString parse(const Arguments &args, Parsed *p)
         {u"--founder"_s, &c.founder}, {u"--single"_s, &c.single}, {u"--note"_s, &c.note},
         {u"--photo"_s, &c.photo},     {u"--except"_s, &c.except}, {u"--all"_s, &p->all},
         {u"--sql"_s, &p->sql},        {u"--json"_s, &p->json},
+        {u"--name-forms"_s, &c.nameForms},
     };
     for (const auto &[name, value] : args.given()) {
         if (const auto f = flags.find(u"--"_s + name); f != flags.end()) {
@@ -174,6 +175,7 @@ std::vector<OptionSpec> searchOptions(const OptionSpec &database)
         {u"death-year"_s, u"ОП:ГОД"_s, u"год смерти"_s, C},
         {u"birth-date"_s, u"ОП:ДД.ММ.ГГГГ"_s, u"дата рождения"_s, C},
         {u"death-date"_s, u"ОП:ДД.ММ.ГГГГ"_s, u"дата смерти"_s, C},
+        {u"name-forms"_s, {}, u"имя и отчество также в других формах (Иван и Иоанн, Фёдор и Феодор)"_s},
         {u"hcal"_s, u"N"_s, u"0 юлианский календарь, иначе григорианский (по умолчанию из lineo.ini)"_s},
         {u"all"_s, {}, u"без критериев вывести всех"_s},
         {u"sql"_s, {}, u"вывести запрос и параметры вместо строк"_s},

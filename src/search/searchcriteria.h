@@ -44,6 +44,8 @@ struct SearchCriteria
     Year deathYear;
     Date birthDate;
     Date deathDate;
+    // Not a criterion: a given name or patronymic also matches the other forms of that name.
+    bool nameForms = false;
 
     bool titleGiven() const { return !titleText.isEmpty() || title > 0; }
 };

@@ -34,7 +34,7 @@ QString operatorText(int op)
 
 } // namespace
 
-SearchStatement SearchStatement::build(const SearchCriteria &c, int hCal)
+SearchStatement SearchStatement::build(const SearchCriteria &c, int hCal, const NameForms &forms)
 {
     const CalendarStyle style(hCal);
     SearchStatement s;
@@ -52,12 +52,27 @@ SearchStatement SearchStatement::build(const SearchCriteria &c, int hCal)
         if (!typed.isEmpty())
             add(u"("_s + like(column, parameter, typed + u'*') + u") "_s);
     };
+    // A name criterion: the typed text as a beginning, as always; with the name forms also each
+    // other form of that name, as the whole name or its first word ("Иоанн", "Иоанн Асень"),
+    // so that Иван finds Иоанн but not Иоанна.
+    auto name = [&](const QString &column, const QString &parameter, const QString &typed, NameForms::Field field) {
+        const QStringList others = c.nameForms && !typed.isEmpty() ? forms.otherForms(field, typed) : QStringList();
+        if (others.isEmpty())
+            return prefix(column, parameter, typed);
+        QString condition = u"("_s + like(column, parameter, typed + u'*');
+        for (qsizetype i = 0; i < others.size(); ++i) {
+            const QString form = parameter + u"Form"_s + QString::number(i + 1);
+            condition += u" or "_s + like(column, form, others[i]);
+            condition += u" or "_s + like(column, form + u"Word"_s, others[i] + u" *"_s);
+        }
+        add(condition + u") "_s);
+    };
 
     if (c.personCode)
         add(u"(Names01.Name_id = "_s + QString::number(*c.personCode) + u") "_s);
     prefix(u"Names01.Surname"_s, u"pSurname"_s, c.surname);
-    prefix(u"Names01.Name1"_s, u"pName1"_s, c.name1);
-    prefix(u"Names01.Name2"_s, u"pName2"_s, c.name2);
+    name(u"Names01.Name1"_s, u"pName1"_s, c.name1, NameForms::GivenName);
+    name(u"Names01.Name2"_s, u"pName2"_s, c.name2, NameForms::Patronymic);
     prefix(u"Names01.Nickname"_s, u"pNickname"_s, c.nickname);
     prefix(u"Names01.Origin"_s, u"pOrigin"_s, c.origin);
     if (c.dynasty > 0)

@@ -2,6 +2,7 @@
 // The statement of the person search, built from fixed fragments in a fixed order. Typed
 // texts reach it only as parameter values; codes, list indexes and years are numbers.
 
+#include "nameforms.h"
 #include "searchcriteria.h"
 
 #include <QList>
@@ -19,7 +20,10 @@ public:
     // The statement for the criteria under calendar style hCal (0 Julian, otherwise
     // Gregorian). When no criterion is given, hasCriteria() is false and the text is the
     // filtered base alone; the window then asks whether to list everyone (allPersons()).
-    static SearchStatement build(const SearchCriteria &criteria, int hCal);
+    // With criteria.nameForms the given name and the patronymic also match the other forms
+    // the table knows of the typed text, each bound as a further parameter.
+    static SearchStatement build(const SearchCriteria &criteria, int hCal,
+                                 const NameForms &forms = NameForms::shipped());
     // Every person whose dynasty code has a row in Dynasty.
     static SearchStatement allPersons();
 

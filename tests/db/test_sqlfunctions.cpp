@@ -114,9 +114,20 @@ const LikeCase likeCases[] = {
     {u"е", u"[ё-ё]", true},
     {u"ё", u"[ж-я]", false},
     {u"ё", u"[!а-я]", false},
-    {u"ё", u"[е]", false},   // a single character in a list is a literal: ё is not е
+    // Е and Ё are one letter, in literals and in lists alike, whichever side holds which.
+    {u"ё", u"[е]", true},
     {u"ё", u"[ё]", true},
-    {u"Е", u"[ё]", false},
+    {u"Е", u"[ё]", true},
+    {u"е", u"[!ё]", false},
+    {u"Фёдор", u"Федор*", true},
+    {u"Федор", u"Фёдор*", true},
+    {u"ФЁДОР", u"федор", true},
+    {u"федор", u"ФЁДОР", true},
+    {u"Семён", u"семен*", true},
+    {u"Алёна", u"Ал?на", true},
+    {u"Фёдор", u"*ЕДОР", true},
+    {u"Фидор", u"Фёдор", false},
+    {u"Феодор", u"Федор*", false},
 };
 
 class LikeTest : public ::testing::TestWithParam<LikeCase>
@@ -309,6 +320,9 @@ TEST(SqlFunctions, PrefixBoundsCoverExactlyTheFoldedPrefix)
             EXPECT_EQ(got, want ? u"1"_s : u"0"_s) << t.toStdString() << " / " << p.toStdString();
             if (jetLike(t, p)) { // a match always lies inside the bounds
                 EXPECT_TRUE(want) << t.toStdString() << " / " << p.toStdString();
+            }
+            if (p.endsWith(u'*') && prefix.size() == p.size() - 1) { // a pure prefix: the bounds are the match
+                EXPECT_EQ(jetLike(t, p), want) << t.toStdString() << " / " << p.toStdString();
             }
         }
     }

@@ -2,6 +2,7 @@
 // question box without criteria, title clicks, the grid colours, the picture preview, the
 // choose command in its three modes, the find command, the enabled commands and printing.
 #include "search/ui/searchwindow.h"
+#include "search/ui/searchcriteriapanel.h"
 
 #include "shell/appstate.h"
 #include "shell/datagrid.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -604,6 +606,37 @@ TEST_F(SearchWindowTest, FounderAndSingleExcludeEachOther)
     QTest::mouseClick(child<QPushButton>("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(single->isChecked());
     EXPECT_TRUE(founder->isEnabled());
+}
+
+// Е for ё through the window; the name-forms box, off at first, widens the given name to its
+// other forms and is remembered in the reader's configuration folder, not cleared with the
+// criteria.
+TEST_F(SearchWindowTest, NameFormsBoxWidensTheNameAndIsRememberedBetweenRuns)
+{
+    QFile::remove(SearchCriteriaPanel::optionsFile());
+    open();
+    auto *forms = child<QCheckBox>("NameFormsCheckBox");
+    EXPECT_EQ(forms->text(), u"Учитывать формы имени"_s);
+    EXPECT_FALSE(forms->isChecked());
+    typeAndEnter("edtSearchName1", u"Федор"_s);
+    EXPECT_EQ(codes(), QList<qint64>{11});
+    child<QLineEdit>("edtSearchName1")->clear();
+    typeAndEnter("edtSearchName1", u"Феодор"_s);
+    EXPECT_EQ(codes(), QList<qint64>{});
+
+    QTest::mouseClick(forms, Qt::LeftButton);
+    ASSERT_TRUE(forms->isChecked());
+    EXPECT_TRUE(QSettings(SearchCriteriaPanel::optionsFile(), QSettings::IniFormat).value(u"Search/NameForms"_s).toBool());
+    child<QLineEdit>("edtSearchName1")->clear();
+    typeAndEnter("edtSearchName1", u"Феодор"_s);
+    EXPECT_EQ(codes(), QList<qint64>{11});
+
+    QTest::mouseClick(child<QPushButton>("BitBtn1"), Qt::LeftButton);
+    EXPECT_TRUE(forms->isChecked());
+    EXPECT_TRUE(SearchCriteriaPanel().findChild<QCheckBox *>(u"NameFormsCheckBox"_s)->isChecked()) << "the next run";
+    QTest::mouseClick(forms, Qt::LeftButton);
+    EXPECT_FALSE(SearchCriteriaPanel().findChild<QCheckBox *>(u"NameFormsCheckBox"_s)->isChecked());
+    EXPECT_TRUE(SearchCriteriaPanel::optionsFile().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 }
 
 TEST_F(SearchWindowTest, GregorianStyleBindsTheGregorianDateColumns)

@@ -210,14 +210,14 @@ struct LikeToken
     enum Kind : uint8_t { Literal, AnyOne, Digit, Star, Class };
     Kind kind = Literal;
     bool negated = false;
-    char32_t ch = 0;        // Literal: lower-cased
+    char32_t ch = 0;        // Literal: folded
     int rangeBegin = 0;     // Class: index into LikePattern::ranges
     int rangeCount = 0;
 };
 
-// One member of a bracket list: a single character (lo == hi, lower-cased, matched as a literal)
-// or a range a-z. Jet takes a range in sort order, so its bounds and the tested character are
-// compared by primary weight (foldCp: case ignored, ё as е): [а-я] and [е-ж] hold ё.
+// One member of a bracket list: a single character (lo == hi, matched as a literal) or a range
+// a-z. Letters are compared by primary weight (foldCp: case ignored, ё as е), as Jet takes a
+// range in sort order: [а-я] and [е-ж] hold ё, [е] matches ё.
 struct LikeRange
 {
     char32_t lo;
@@ -261,7 +261,7 @@ LikePattern compileLike(R r)
                 ++close;
             if (close >= n) {
                 t.kind = LikeToken::Literal;
-                t.ch = lowerCp(c);
+                t.ch = foldCp(c);
             } else {
                 size_t j = i + 1;
                 if (close == j) { // []
@@ -275,7 +275,7 @@ LikePattern compileLike(R r)
                 t.kind = LikeToken::Class;
                 t.rangeBegin = int(pat.ranges.size());
                 while (j < close) {
-                    const char32_t lo = lowerCp(cps[j]);
+                    const char32_t lo = foldCp(cps[j]);
                     if (j + 2 < close && cps[j + 1] == '-') {
                         // hi < lo: an empty range
                         pat.ranges.push_back({foldCp(cps[j]), foldCp(cps[j + 2]), true});
@@ -290,7 +290,7 @@ LikePattern compileLike(R r)
             }
         } else {
             t.kind = LikeToken::Literal;
-            t.ch = lowerCp(c);
+            t.ch = foldCp(c);
         }
         pat.tokens.push_back(t);
     }
@@ -301,18 +301,17 @@ inline bool tokenMatches(const LikePattern &pat, const LikeToken &t, char32_t c)
 {
     switch (t.kind) {
     case LikeToken::Literal:
-        return lowerCp(c) == t.ch;
+        return foldCp(c) == t.ch;
     case LikeToken::AnyOne:
         return true;
     case LikeToken::Digit:
         return isDigitCp(c);
     case LikeToken::Class: {
-        const char32_t l = lowerCp(c);
-        const char32_t f = l == 0x451 ? 0x435 : l; // foldCp(c)
+        const char32_t f = foldCp(c);
         bool in = false;
         for (int k = 0; k < t.rangeCount && !in; ++k) {
             const LikeRange &rg = pat.ranges[size_t(t.rangeBegin + k)];
-            in = rg.range ? f >= rg.lo && f <= rg.hi : l == rg.lo;
+            in = rg.range ? f >= rg.lo && f <= rg.hi : f == rg.lo;
         }
         return in != t.negated;
     }

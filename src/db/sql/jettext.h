@@ -34,7 +34,9 @@ const unsigned char *jetFoldFastUtf8(const unsigned char *text, const unsigned c
 void jetFoldRestUtf8(const unsigned char *text, const unsigned char *end, std::string &out);
 
 // Jet LIKE: * any run, ? one character, # one digit, [abc] [!abc] [a-z] one character of (not
-// of) the list, ranges in sort order; case-insensitive; % and _ are plain characters.
+// of) the list, ranges in sort order; letters compare as the fold does (case ignored, ё as е),
+// so a prefix pattern matches exactly the texts whose fold starts with its folded literal run;
+// % and _ are plain characters. Equality (jetCompare) still keeps ё apart from е.
 bool jetLike(const QString &text, const QString &pattern);
 
 class JetLikePattern

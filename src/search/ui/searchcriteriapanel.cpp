@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSettings>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +49,8 @@ std::optional<QDate> dateOf(const QLineEdit *edit)
     const QDate d = parseShortDate(edit->text());
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
+
+const QString NameFormsKey = u"Search/NameForms"_s;
 
 std::optional<int> numberOf(const QLineEdit *edit)
 {
@@ -116,6 +121,14 @@ SearchCriteriaPanel::SearchCriteriaPanel(QWidget *parent) : QWidget(parent)
     AddInfoCheckBox = check(u"AddInfoCheckBox"_s, u"Наличие примечания"_s);
     AddFotoCheckBox = check(u"AddFotoCheckBox"_s, u"Наличие фото"_s);
     ExceptCheckBox = check(u"ExceptCheckBox"_s, u"Кроме"_s);
+    // An option rather than a criterion: it stays as the reader left it, also in the next run.
+    NameFormsCheckBox = check(u"NameFormsCheckBox"_s, u"Учитывать формы имени"_s);
+    NameFormsCheckBox->setToolTip(u"Имя и отчество ищутся также в других формах: Иван и Иоанн, Фёдор и Феодор, "
+                                  "Иванович и Иоаннович"_s);
+    NameFormsCheckBox->setChecked(QSettings(optionsFile(), QSettings::IniFormat).value(NameFormsKey, false).toBool());
+    connect(NameFormsCheckBox, &QCheckBox::toggled, this, [](bool on) {
+        QSettings(optionsFile(), QSettings::IniFormat).setValue(NameFormsKey, on);
+    });
     connect(FirstInFamilyCheckBox, &QCheckBox::toggled, this, &SearchCriteriaPanel::FirstInFamilyCheckBoxClick);
     connect(SingleCheckBox, &QCheckBox::toggled, this, &SearchCriteriaPanel::SingleCheckBoxClick);
 
@@ -186,6 +199,7 @@ SearchCriteriaPanel::SearchCriteriaPanel(QWidget *parent) : QWidget(parent)
         for (QCheckBox *c : {FirstInFamilyCheckBox, SingleCheckBox, AddInfoCheckBox, AddFotoCheckBox, ExceptCheckBox})
             checks->addWidget(c);
         checks->addStretch();
+        checks->addWidget(NameFormsCheckBox);
         grid->addLayout(checks, r, 1, 1, 5);
     }
     ++r;
@@ -322,11 +336,17 @@ SearchCriteria SearchCriteriaPanel::criteria() const
     c.note = AddInfoCheckBox->isChecked();
     c.photo = AddFotoCheckBox->isChecked();
     c.except = ExceptCheckBox->isChecked();
+    c.nameForms = NameFormsCheckBox->isChecked();
     c.birthYear = {cmbSearchStartYear->currentIndex(), numberOf(edtSearchStartYear)};
     c.deathYear = {cmbSearchEndYear->currentIndex(), numberOf(edtSearchEndYear)};
     c.birthDate = {cmbSearchStartDate->currentIndex(), dateOf(edtSearchStartDate)};
     c.deathDate = {cmbSearchEndDate->currentIndex(), dateOf(edtSearchEndDate)};
     return c;
+}
+
+QString SearchCriteriaPanel::optionsFile()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(u"lineon/search.conf"_s);
 }
 
 QString SearchCriteriaPanel::countText() const

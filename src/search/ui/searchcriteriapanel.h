@@ -38,6 +38,10 @@ public:
     // Rows of the dynasty list when it is dropped down.
     static constexpr int DynastyRows = 15;
 
+    // Where the panel keeps the reader's choice of "Учитывать формы имени" between runs: a
+    // file of the reader's configuration folder.
+    static QString optionsFile();
+
 signals:
     // The search button, or Enter in a field.
     void searchRequested();
@@ -66,6 +70,7 @@ private:
     QCheckBox *AddInfoCheckBox = nullptr;
     QCheckBox *AddFotoCheckBox = nullptr;
     QCheckBox *ExceptCheckBox = nullptr;
+    QCheckBox *NameFormsCheckBox = nullptr;
     QComboBox *cmbSearchStartYear = nullptr;
     QLineEdit *edtSearchStartYear = nullptr;
     QComboBox *cmbSearchStartDate = nullptr;
