@@ -11,6 +11,10 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 using namespace Qt::StringLiterals;
 
 namespace lineo {
@@ -24,6 +28,38 @@ std::optional<int> optionalInt(const Dataset &row, const QString &column)
     if (row.isNull(column))
         return std::nullopt;
     return int(row.asInteger(column));
+}
+
+using Generations = std::unordered_map<qint32, int>;
+
+// Generations up from the person to each ancestor by the shortest line; the person is 0.
+Generations generationsUp(const Pedigree &links, qint32 person)
+{
+    Generations up{{person, 0}};
+    std::vector<qint32> frontier{person};
+    std::vector<qint32> next;
+    for (int g = 1; !frontier.empty(); ++g) {
+        next.clear();
+        for (const qint32 child : frontier)
+            for (const qint32 parent : {links.father(child), links.mother(child)})
+                if (parent > 0 && up.emplace(parent, g).second)
+                    next.push_back(parent);
+        frontier.swap(next);
+    }
+    return up;
+}
+
+int generationsOf(const Generations &up, qint32 code)
+{
+    const auto it = up.find(code);
+    return it == up.end() ? -1 : it->second;
+}
+
+quint64 pairKey(qint32 a, qint32 b)
+{
+    if (a > b)
+        std::swap(a, b);
+    return quint64(quint32(a)) << 32 | quint32(b);
 }
 
 } // namespace
@@ -119,6 +155,106 @@ std::optional<LcaPersonEntry> CommonAncestorSearch::lookup(qint32 code)
     e.deathYear = optionalInt(row, u"Death_Year"_s);
     e.text = personCaption(row) + calculateLifeDatesT(row);
     return e;
+}
+
+KinSex CommonAncestorSearch::sexOf(qint32 code)
+{
+    openTables();
+    if (!m_names->locate(u"Name_ID"_s, code) || m_names->isNull(u"Sex"_s))
+        return KinSex::Unknown;
+    return kinSexOf(m_names->asInteger(u"Sex"_s));
+}
+
+std::optional<KinshipDegree> CommonAncestorSearch::kinshipDegree(const Pedigree &links, qint32 p1, qint32 p2,
+                                                                 qint32 ancestorId)
+{
+    if (p1 <= 0 || p2 <= 0 || ancestorId <= 0)
+        return std::nullopt;
+    const Generations up[2] = {generationsUp(links, p1), generationsUp(links, p2)};
+    KinshipDegree degree;
+    degree.n1 = generationsOf(up[0], ancestorId);
+    degree.n2 = generationsOf(up[1], ancestorId);
+    if (degree.n1 < 0 || degree.n2 < 0)
+        return std::nullopt;
+    if (degree.n1 == 0 || degree.n2 == 0)
+        return degree;
+    const int n[2] = {degree.n1, degree.n2};
+
+    // The ancestors met at the same generations, and the parent pairs of their children on
+    // shortest lines to each person: a pair found on both sides is a couple.
+    std::unordered_set<qint32> met;
+    for (const auto &[code, g] : up[0])
+        if (g == n[0] && generationsOf(up[1], code) == n[1])
+            met.insert(code);
+    std::unordered_set<quint64> pairs[2];
+    bool otherUnknown = false;
+    int asFather = 0;
+    int asMother = 0;
+    for (int side = 0; side < 2; ++side)
+        for (const auto &[child, g] : up[side]) {
+            if (g != n[side] - 1)
+                continue;
+            const qint32 father = links.father(child);
+            const qint32 mother = links.mother(child);
+            if (!met.contains(father) && !met.contains(mother))
+                continue;
+            pairs[side].insert(pairKey(father, mother));
+            if (father == ancestorId || mother == ancestorId) {
+                (father == ancestorId ? asFather : asMother) += 1;
+                if (father <= 0 || mother <= 0)
+                    otherUnknown = true;
+            }
+        }
+
+    // Couples joined; each group left is one line of kinship.
+    std::unordered_map<qint32, qint32> group;
+    for (const qint32 code : met)
+        group[code] = code;
+    const auto root = [&group](qint32 code) {
+        while (group[code] != code)
+            code = group[code] = group[group[code]];
+        return code;
+    };
+    bool ancestorInCouple = false;
+    for (const quint64 key : pairs[0]) {
+        if (!pairs[1].contains(key))
+            continue;
+        const qint32 a = qint32(key >> 32);
+        const qint32 b = qint32(key & 0xffffffffu);
+        if (!met.contains(a) || !met.contains(b) || a == b)
+            continue;
+        group[root(a)] = root(b);
+        if (a == ancestorId || b == ancestorId)
+            ancestorInCouple = true;
+    }
+    std::unordered_set<qint32> groups;
+    for (const qint32 code : met)
+        groups.insert(root(code));
+    degree.twoLines = groups.size() > 1;
+    if (!ancestorInCouple) {
+        if (otherUnknown) {
+            degree.bloodUnknown = true;
+        } else {
+            degree.halfBlood = true;
+            degree.ancestorSex = asMother == 0 ? KinSex::Male : asFather == 0 ? KinSex::Female : KinSex::Unknown;
+        }
+    }
+    return degree;
+}
+
+std::optional<LcaKinship> CommonAncestorSearch::kinship(qint32 p1, qint32 p2, qint32 ancestorId)
+{
+    const Pedigree &links = pedigree();
+    if (!links.contains(p1) || !links.contains(p2))
+        return std::nullopt;
+    const std::optional<KinshipDegree> degree = kinshipDegree(links, p1, p2, ancestorId);
+    if (!degree)
+        return std::nullopt;
+    LcaKinship k;
+    k.degree = *degree;
+    k.names = nameKinship(k.degree, sexOf(p1), sexOf(p2));
+    k.line = kinshipLine(k.names);
+    return k;
 }
 
 const Pedigree &CommonAncestorSearch::pedigree()
