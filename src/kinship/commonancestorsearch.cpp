@@ -176,6 +176,9 @@ std::optional<KinshipDegree> CommonAncestorSearch::kinshipDegree(const Pedigree 
     degree.n2 = generationsOf(up[1], ancestorId);
     if (degree.n1 < 0 || degree.n2 < 0)
         return std::nullopt;
+    // One person entered twice: the walk meets at the parents, but no kinship is there to name.
+    if (p1 == p2)
+        degree.n1 = degree.n2 = 0;
     if (degree.n1 == 0 || degree.n2 == 0)
         return degree;
     const int n[2] = {degree.n1, degree.n2};

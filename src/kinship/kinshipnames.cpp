@@ -41,10 +41,20 @@ QString greats(int generations)
     return repeated(u"пра"_s, generations - 2);
 }
 
+// From this many generations the direct line is said as "в N-м колене".
+constexpr int FirstCountedGeneration = 6;
+
+QString counted(const QString &noun, int generations)
+{
+    return noun + u" в "_s + QString::number(generations) + u"-м колене"_s;
+}
+
 Term ancestor(int generations)
 {
     if (generations == 1)
         return {u"отец"_s, u"мать"_s};
+    if (generations >= FirstCountedGeneration)
+        return {counted(u"предок"_s, generations), counted(u"предок"_s, generations)};
     return {greats(generations) + u"дед"_s, greats(generations) + u"бабушка"_s};
 }
 
@@ -52,7 +62,15 @@ Term descendant(int generations)
 {
     if (generations == 1)
         return {u"сын"_s, u"дочь"_s};
+    if (generations >= FirstCountedGeneration)
+        return {counted(u"потомок"_s, generations), counted(u"потомок"_s, generations)};
     return {greats(generations) + u"внук"_s, greats(generations) + u"внучка"_s};
+}
+
+// The grandparent side of a collateral line: дед, прадед, ... whatever the distance.
+Term grandparent(int generations)
+{
+    return {greats(generations) + u"дед"_s, greats(generations) + u"бабушка"_s};
 }
 
 // The first part of "-юродный" for degree 2 and up: двою-, трою-, четвероюродный, ...
@@ -86,7 +104,7 @@ Term elder(int near, int far)
     const int removed = far - near;
     if (removed == 1)
         return cousinDegree(near) + Term{u"дядя"_s, u"тётя"_s};
-    return cousinDegree(near + 1) + ancestor(removed);
+    return cousinDegree(near + 1) + grandparent(removed);
 }
 
 // The reverse of elder().
@@ -138,16 +156,23 @@ KinshipNames nameKinship(const KinshipDegree &degree, KinSex sex1, KinSex sex2)
         names.second = (n2 == 0 ? ancestor(generations) : descendant(generations)).of(sex2);
         return names;
     }
-    if (n1 == n2) {
-        const Term t = n1 == 1 ? sibling(degree) : cousinDegree(n1) + Brother;
+    if (n1 == 1 && n2 == 1) {
+        const Term t = sibling(degree);
         names.first = t.of(sex1);
         names.second = t.of(sex2);
         return names;
     }
     const int near = std::min(n1, n2);
     const int far = std::max(n1, n2);
-    names.first = (n1 < n2 ? elder(near, far) : younger(near, far)).of(sex1);
-    names.second = (n2 < n1 ? elder(near, far) : younger(near, far)).of(sex2);
+    Term first = n1 == n2 ? cousinDegree(n1) + Brother : n1 < n2 ? elder(near, far) : younger(near, far);
+    Term second = n1 == n2 ? first : n2 < n1 ? elder(near, far) : younger(near, far);
+    if (degree.halfBlood) {
+        const Term half{u"неполнородный"_s, u"неполнородная"_s};
+        first = half + first;
+        second = half + second;
+    }
+    names.first = first.of(sex1);
+    names.second = second.of(sex2);
     return names;
 }
 
