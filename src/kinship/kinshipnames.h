@@ -4,11 +4,11 @@
 //
 // n1, n2: the fewest generations down from the common ancestor to person 1 and to person 2
 // (0 when the person is that ancestor). The names, with a = min(n1, n2), d = |n1 - n2| and
-// P(k) = "пра" written k times; the form for a man / a woman; "first" is the name of the
-// person nearer the ancestor where the two differ:
+// P(k) = "пра" written k times; n1, n2 in either order, the name of the person nearer the
+// ancestor and of the one farther from it, each as the form for a man / a woman:
 //
 //   n1, n2      the nearer one                  the farther one
-//   0, 0        одно лицо
+//   0, 0        то же лицо (the line: "Персона 1 и Персона 2 — одно лицо")
 //   0, 1        отец / мать                     сын / дочь
 //   0, 2        дед / бабушка                   внук / внучка
 //   0, 3..5     P(k-2)дед / P(k-2)бабушка       P(k-2)внук / P(k-2)внучка
@@ -19,8 +19,8 @@
 //               (the mother); the other parent not recorded: брат / сестра
 //   k, k >= 2   Y(k) брат / Y(k) сестра
 //   a, a+1      Y(a) дядя / Y(a) тётя           Y(a) племянник / Y(a) племянница
-//   a, a+d>=2   Y(a+1) P(d-2)дед / бабушка      Y(a) P(d-2)внучатый племянник /
-//                                               Y(a) P(d-2)внучатая племянница
+//   a, a+d>=2   Y(a+1) P(d-2)дед /              Y(a) P(d-2)внучатый племянник /
+//               Y(a+1) P(d-2)бабушка            Y(a) P(d-2)внучатая племянница
 //
 // Y(1) is nothing, Y(k) = двоюродный, троюродный, четвероюродный, пятиюродный, шестиюродный,
 // семиюродный, восьмиюродный, девятиюродный, десятиюродный, ... двадцатиюродный for k = 2..20
@@ -38,7 +38,7 @@
 // cousin); the degree adjective first (двоюродный внучатый, not внучатый двоюродный); the
 // older side with d >= 2 counts one degree more than the younger (двоюродный дед ↔ внучатый
 // племянник), as established; from the sixth generation the direct line is counted in колена
-// (the child is колено 1, as in the path grids) rather than by five and more "пра", and пращур
+// (the child is колено 1, as in the path grids) rather than by four and more "пра", and пращур
 // and прапращур are not used, since they mean different generations in different sources.
 
 #include <QString>
