@@ -5,10 +5,22 @@
 #include "kinship/kinshipnames.h"
 #include "kinship/pedigree.h"
 
+#include "db/connection/lineodatabase.h"
+#include "gedcom/gedcomimporter.h"
+#include "kinship/lcawalk.h"
 #include "kinshiphouse.h"
 #include "support/fixturedatabase.h"
+#include "support/shareddata.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+#include <unordered_map>
 
 using namespace lineo;
 using namespace lineo::test;
@@ -218,6 +230,88 @@ TEST(KinshipDegreeOfLinks, FewestGenerationsByAnyLine)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->n1, 2);
     EXPECT_EQ(d->n2, 1);
+}
+
+// Generations down from the ancestor to every descendant, over child links, breadth first.
+std::unordered_map<qint32, int> generationsDown(const std::vector<std::vector<qint32>> &children, qint32 ancestor)
+{
+    std::unordered_map<qint32, int> down{{ancestor, 0}};
+    std::vector<qint32> layer{ancestor}, next;
+    for (int g = 1; !layer.empty(); ++g) {
+        next.clear();
+        for (const qint32 c : layer)
+            for (const qint32 child : children[size_t(c)])
+                if (down.emplace(child, g).second)
+                    next.push_back(child);
+        layer.swap(next);
+    }
+    return down;
+}
+
+// On the royal pedigree of the shared data: for every common ancestor of related random pairs,
+// the generations agree with a descent from that ancestor, and the first row's path is a line
+// of descent, so never shorter.
+TEST(KinshipDegreeOfLinks, RoyalPedigreeAgainstADescentFromTheAncestor)
+{
+    LINEO_SKIP_WITHOUT_SHARED_DATA();
+    const QString source = QDir(sharedDataDir()).filePath(u"royal92.ged"_s);
+    ASSERT_TRUE(QFileInfo::exists(source)) << source.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString mdb = dir.filePath(u"royal92.mdb"_s);
+    gedcom::GedcomImporter importer;
+    ASSERT_EQ(importer.importFile(source, mdb), gedcom::GedcomImporter::Status::Ok)
+        << importer.errorMessage().toStdString();
+    LineoDatabase db;
+    db.setFileName(mdb);
+    QString error;
+    ASSERT_TRUE(db.open(&error)) << error.toStdString();
+    const Pedigree links = Pedigree::load(*db.workingCopy());
+
+    std::vector<qint32> codes;
+    std::vector<std::vector<qint32>> children(size_t(links.largestCode()) + 1);
+    for (qint32 c = 1; c <= links.largestCode(); ++c)
+        if (links.contains(c)) {
+            codes.push_back(c);
+            for (const qint32 parent : {links.father(c), links.mother(c)})
+                if (parent > 0)
+                    children[size_t(parent)].push_back(c);
+        }
+    ASSERT_GT(codes.size(), 1000u);
+
+    std::mt19937 rng(16);
+    auto any = [&] { return codes[std::uniform_int_distribution<size_t>(0, codes.size() - 1)(rng)]; };
+    LcaWalk walk(links);
+    int related = 0;
+    int longerPaths = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const qint32 p1 = any();
+        const qint32 p2 = any();
+        const LcaTrace trace = walk.run(p1, p2);
+        if (trace.outcome != LcaOutcome::Found || p1 == p2)
+            continue;
+        ++related;
+        for (const qint32 ancestor : trace.ancestors) {
+            const std::optional<KinshipDegree> d = CommonAncestorSearch::kinshipDegree(links, p1, p2, ancestor);
+            ASSERT_TRUE(d) << p1 << " " << p2 << " " << ancestor;
+            const std::unordered_map<qint32, int> down = generationsDown(children, ancestor);
+            ASSERT_TRUE(down.contains(p1) && down.contains(p2)) << p1 << " " << p2 << " " << ancestor;
+            EXPECT_EQ(d->n1, down.at(p1)) << p1 << " " << p2 << " " << ancestor;
+            EXPECT_EQ(d->n2, down.at(p2)) << p1 << " " << p2 << " " << ancestor;
+            if (ancestor != trace.ancestors.front())
+                continue;
+            // A path runs from the ancestor's child to the person's parent: n - 1 steps at least.
+            const int line1 = p1 == ancestor ? 0 : int(trace.path1.size()) + 1;
+            const int line2 = p2 == ancestor ? 0 : int(trace.path2.size()) + 1;
+            EXPECT_LE(d->n1, line1) << p1 << " " << p2;
+            EXPECT_LE(d->n2, line2) << p1 << " " << p2;
+            if (d->n1 + d->n2 < line1 + line2)
+                ++longerPaths;
+        }
+    }
+    std::cout << "royal92: " << related << " related pairs, the first row's paths longer than the fewest "
+              << "generations in " << longerPaths << "\n";
+    EXPECT_GT(related, 100);
 }
 
 class KinshipSearchTest : public FixtureDatabaseTest<KinshipSearchTest>
