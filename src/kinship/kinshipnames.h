@@ -19,8 +19,10 @@
 //               (the mother); the other parent not recorded: брат / сестра
 //   k, k >= 2   Y(k) брат / Y(k) сестра
 //   a, a+1      Y(a) дядя / Y(a) тётя           Y(a) племянник / Y(a) племянница
-//   a, a+d>=2   Y(a+1) P(d-2)дед /              Y(a) P(d-2)внучатый племянник /
-//               Y(a+1) P(d-2)бабушка            Y(a) P(d-2)внучатая племянница
+//   a, a+d      Y(a+1) P(d-2)дед /              Y(a) P(d-2)внучатый племянник /
+//   (d = 2..5)  Y(a+1) P(d-2)бабушка            Y(a) P(d-2)внучатая племянница
+//   a, a+d      Y(a) брат / Y(a) сестра         потомок в d-м колене Y(a) брата (сестры)
+//   (d >= 6)    предка в d-м колене             (Y in the genitive: двоюродного, ...)
 //
 // Y(1) is nothing, Y(k) = двоюродный, троюродный, четвероюродный, пятиюродный, шестиюродный,
 // семиюродный, восьмиюродный, девятиюродный, десятиюродный, ... двадцатиюродный for k = 2..20
@@ -30,16 +32,17 @@
 // племянник.
 //
 // One shared ancestor instead of a couple, beyond siblings: "неполнородный" / "неполнородная"
-// before the name ("неполнородный двоюродный брат"). A person of unset sex gets both forms,
+// before the name ("неполнородный двоюродный брат"; "потомок ... неполнородного брата"). A person of unset sex gets both forms,
 // "двоюродный брат/двоюродная сестра". Kin by two lines: the line ends "(по двум линиям)".
 //
 // Where usage varies: тётя, бабушка (not тётка, бабка); внучатый племянник (the law says
 // двоюродный внук, and a systematic reading троюродный внук for the grandchild of a first
 // cousin); the degree adjective first (двоюродный внучатый, not внучатый двоюродный); the
 // older side with d >= 2 counts one degree more than the younger (двоюродный дед ↔ внучатый
-// племянник), as established; from the sixth generation the direct line is counted in колена
-// (the child is колено 1, as in the path grids) rather than by four and more "пра", and пращур
-// and прапращур are not used, since they mean different generations in different sources.
+// племянник), as established; from four "пра" on (the direct line from the sixth generation,
+// a collateral one from six generations apart) the distance is counted in колена, the child
+// being колено 1 as in the path grids, and пращур and прапращур are not used, since they mean
+// different generations in different sources.
 
 #include <QString>
 
