@@ -7,6 +7,7 @@
 #include "db/test_statements_fixture.h"
 #include "support/oracle.h"
 #include "support/statementtexts.h"
+#include "searchrun.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -122,23 +123,7 @@ protected:
     }
     static void TearDownTestSuite() { delete s_dir; }
 
-    static QList<qint64> run(const SearchStatement &s)
-    {
-        LineoDatabase db;
-        db.setFileName(s_dir->filePath(u"Lineo.mdb"_s));
-        QString error;
-        EXPECT_TRUE(db.open(&error)) << error.toStdString();
-        Dataset result(&db);
-        result.setSql(s.text());
-        for (const auto &[name, value] : s.parameters())
-            result.setParam(name, value);
-        result.open();
-        result.sortBy(u"[Name_ID] ASC"_s);
-        QList<qint64> ids;
-        for (result.first(); !result.eof(); result.next())
-            ids << result.asInteger(u"Name_ID"_s);
-        return ids;
-    }
+    static QList<qint64> run(const SearchStatement &s) { return runSearch(s_dir->filePath(u"Lineo.mdb"_s), s); }
 
     static inline QTemporaryDir *s_dir = nullptr;
 };
