@@ -3,13 +3,13 @@
 #include "familylistbenchhouse.h"
 
 #include "db/connection/lineodatabase.h"
+#include "familylist/ui/rospisview.h"
 #include "familylist/ui/tfrospis.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QTextBrowser>
 
 #include <benchmark/benchmark.h>
 
@@ -70,7 +70,7 @@ void PageDownAndFind(benchmark::State &state)
     window.show();
     window.repaint();
     QApplication::processEvents();
-    QTextBrowser *view = window.WebBrowser1;
+    RospisView *view = window.WebBrowser1;
     double worstPage = 0;
     double totalPage = 0;
     int pages = 0;
@@ -90,9 +90,7 @@ void PageDownAndFind(benchmark::State &state)
             ++pages;
         }
         // A text the document lacks: the whole text is searched, and once more after the wrap.
-        QTextCursor top = view->textCursor();
-        top.movePosition(QTextCursor::Start);
-        view->setTextCursor(top);
+        view->moveToStart();
         QElapsedTimer timer;
         timer.start();
         window.find(u"Аннаx"_s, false, false);
