@@ -333,11 +333,9 @@ void RospisView::ensureVisible(int pos)
     if (m_doc.blockCount() == 0)
         return;
     const QRect rect = positionRect(pos);
-    QScrollBar *bar = verticalScrollBar();
-    if (rect.top() < 0)
-        bar->setValue(bar->value() + rect.top());
-    else if (rect.bottom() >= viewport()->height())
-        bar->setValue(bar->value() + rect.bottom() + 1 - viewport()->height());
+    // A line off the screen comes to a third of the height, with the lines around it.
+    if (rect.top() < 0 || rect.bottom() >= viewport()->height())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - viewport()->height() / 3);
 }
 
 bool RospisView::scrollToAnchor(const QString &name)

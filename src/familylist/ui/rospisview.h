@@ -45,7 +45,7 @@ public:
 
     // Scrolls the anchor's line to the top; false when the document has no such anchor.
     bool scrollToAnchor(const QString &name);
-    // Scrolls so that the line of pos is on the screen.
+    // Scrolls so that the line of pos is on the screen, with context when it was off it.
     void ensureVisible(int pos);
 
     // The rectangle of the character at pos in viewport coordinates.
