@@ -221,6 +221,34 @@ TEST_F(RospisViewTest, ClicksReportLinksAndFollowNone)
     EXPECT_EQ(m_view.toPlainText(), before);
 }
 
+TEST_F(RospisViewTest, TabGoesFromLinkToLinkAndEnterOpensIt)
+{
+    m_view.setHtml(longList(50));
+    m_view.setFocus();
+    QSignalSpy clicks(&m_view, &RospisView::anchorClicked);
+    QTest::keyClick(&m_view, Qt::Key_Tab);
+    EXPECT_EQ(m_view.selectedText(), u"Персона 1"_s);
+    QTest::keyClick(&m_view, Qt::Key_Tab);
+    EXPECT_EQ(m_view.selectedText(), u"к началу"_s);
+    QTest::keyClick(&m_view, Qt::Key_Tab);
+    EXPECT_EQ(m_view.selectedText(), u"Персона 2"_s);
+    QTest::keyClick(&m_view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(m_view.selectedText(), u"к началу"_s);
+    QTest::keyClick(&m_view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(&m_view, Qt::Key_Return);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toUrl(), QUrl(u"1"_s));
+    // Past the last link there is none to go to; back from the first, neither.
+    m_view.moveToEnd();
+    EXPECT_FALSE(m_view.selectNextLink(true));
+    m_view.moveToStart();
+    EXPECT_FALSE(m_view.selectNextLink(false));
+    // Enter on a selection that is not a link opens nothing.
+    m_view.setSelection(at(u"Звание"_s), at(u"Звание"_s) + 6);
+    QTest::keyClick(&m_view, Qt::Key_Return);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
 TEST_F(RospisViewTest, DraggingSelectsAndCopyTakesThePlainText)
 {
     m_view.setHtml(longList(50));

@@ -390,6 +390,50 @@ bool RospisView::find(const QString &text, bool backward, bool matchCase)
     return true;
 }
 
+bool RospisView::selectNextLink(bool forward)
+{
+    const auto &runs = m_doc.runs();
+    if (runs.empty())
+        return false;
+    const int from = forward ? selectionEnd() : selectionStart();
+    std::size_t found = runs.size();
+    if (forward) {
+        for (std::size_t r = m_doc.firstRunAt(from); r < runs.size(); ++r) {
+            if (runs[r].link != 0 && int(runs[r].start) >= from) {
+                found = r;
+                break;
+            }
+        }
+    } else {
+        for (std::size_t r = m_doc.firstRunAt(std::max(from - 1, 0)) + 1; r-- > 0;) {
+            if (runs[r].link != 0 && int(runs[r].start) < from) {
+                found = r;
+                break;
+            }
+        }
+    }
+    if (found == runs.size())
+        return false;
+    // The link's whole extent: its runs may differ in style.
+    std::size_t first = found;
+    while (first > 0 && runs[first - 1].link == runs[found].link)
+        --first;
+    std::size_t last = found;
+    while (last + 1 < runs.size() && runs[last + 1].link == runs[found].link)
+        ++last;
+    const int end = last + 1 < runs.size() ? int(runs[last + 1].start) : int(m_doc.text().size());
+    setSelection(int(runs[first].start), end);
+    return true;
+}
+
+bool RospisView::focusNextPrevChild(bool next)
+{
+    // Tab goes from link to link as in a browser, then on to the next control.
+    if (hasFocus() && selectNextLink(next))
+        return true;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 void RospisView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -463,6 +507,13 @@ void RospisView::keyPressEvent(QKeyEvent *event)
     if (event == QKeySequence::SelectAll) {
         selectAll();
         return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && selectionStart() != selectionEnd()) {
+        const QString link = m_doc.linkAt(selectionStart());
+        if (!link.isEmpty() && m_doc.linkAt(selectionEnd() - 1) == link) {
+            emit anchorClicked(QUrl(link));
+            return;
+        }
     }
     QScrollBar *bar = verticalScrollBar();
     switch (event->key()) {

@@ -43,6 +43,9 @@ public:
     void moveToStart() { setSelection(0, 0); }
     void moveToEnd() { setSelection(int(m_doc.text().size()), int(m_doc.text().size())); }
 
+    // Selects the next (or previous) link after the selection, as Tab does; false at the end.
+    bool selectNextLink(bool forward);
+
     // Scrolls the anchor's line to the top; false when the document has no such anchor.
     bool scrollToAnchor(const QString &name);
     // Scrolls so that the line of pos is on the screen, with context when it was off it.
@@ -72,6 +75,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Laid;
