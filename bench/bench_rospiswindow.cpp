@@ -1,16 +1,23 @@
 // The family-list window on the 50,000-person house: from OK to the first screen painted
 // (build and layout), the view's share of it, a page down painted, a jump of the scroll bar,
-// a new width, a find through the whole text, and the peak memory.
+// a new width, a find through the whole text, the peak memory, and the whole list printed into a
+// PDF and into the print preview.
 #include "familylistbenchhouse.h"
 
 #include "db/connection/lineodatabase.h"
 #include "familylist/familylistbuilder.h"
+#include "familylist/ui/rospislayout.h"
 #include "familylist/ui/rospisview.h"
 #include "familylist/ui/tfrospis.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QKeyEvent>
+#include <QPdfWriter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -85,6 +92,50 @@ void ViewOnly(benchmark::State &state)
     }
     state.counters["build_ms"] = buildMs;
     state.counters["html_chars"] = double(html.size());
+}
+
+void PrintPdf(benchmark::State &state)
+{
+    LineoDatabase db;
+    if (!openHouse(db, state))
+        return;
+    RospisView view;
+    view.setHtml(*FamilyListBuilder(&db).build(Request));
+    int pages = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QPdfWriter writer(QDir::tempPath() + u"/lineo-bench-rospis.pdf"_s);
+        pages = RospisLayout::print(view.document(), view.font(), &writer);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    QFile::remove(QDir::tempPath() + u"/lineo-bench-rospis.pdf"_s);
+    state.counters["pages"] = pages;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// As the window's print preview shows it: every page painted before the first is shown.
+void Preview(benchmark::State &state)
+{
+    LineoDatabase db;
+    if (!openHouse(db, state))
+        return;
+    RospisView view;
+    view.setHtml(*FamilyListBuilder(&db).build(Request));
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewWidget preview(&printer);
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, &preview,
+                         [&](QPrinter *p) { RospisLayout::print(view.document(), view.font(), p); });
+        preview.show();
+        preview.updatePreview();
+        QApplication::processEvents();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.counters["pages"] = preview.pageCount();
+    }
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void PageDownAndFind(benchmark::State &state)
@@ -162,6 +213,8 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("RospisWindow/FirstScreen", FirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("RospisWindow/ViewOnly", ViewOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("RospisWindow/PageDownAndFind", PageDownAndFind)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("RospisWindow/PrintPdf", PrintPdf)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+    benchmark::RegisterBenchmark("RospisWindow/Preview", Preview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
