@@ -296,6 +296,17 @@ TEST_F(RospisViewTest, AnchorsFindAndWrapping)
     m_view.resize(300, 400);
     m_view.viewport()->repaint();
     EXPECT_GT(m_view.positionRect(tail).top(), wide);   // narrower, more lines
+
+    // Many wrapping paragraphs: the end is reached although each turns out longer than counted.
+    QString many;
+    for (int i = 0; i < 500; ++i)
+        many += u"<p>"_s + QString(u"ЖШЩЮМ "_s).repeated(40) + u"слово "_s + QString::number(i);   // wide letters
+    m_view.setHtml(many);
+    m_view.viewport()->repaint();
+    QTest::keyClick(&m_view, Qt::Key_End);
+    m_view.viewport()->repaint();
+    EXPECT_TRUE(onScreen(at(u"слово 499"_s) + 6));
+    EXPECT_EQ(m_view.verticalScrollBar()->value(), m_view.verticalScrollBar()->maximum());
 }
 
 TEST(RospisPrint, PrintsEveryPageNumbered)

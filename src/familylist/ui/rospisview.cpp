@@ -185,17 +185,26 @@ void RospisView::layoutVisible()
         estimateHeights();
         verticalScrollBar()->setValue(int(std::min<qint64>(blockTop(top) + offset, INT_MAX)));
     }
-    const qint64 y0 = verticalScrollBar()->value();
-    const int first = blockAtY(y0);
-    int last = first;
-    for (int b = first; b < m_doc.blockCount(); ++b) {
-        laid(b);
-        last = b;
-        if (blockTop(b + 1) >= y0 + viewport()->height())
+    QScrollBar *bar = verticalScrollBar();
+    // At the end the view stays at the end, though the last paragraphs may wrap to more lines
+    // than were counted.
+    const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+    for (int round = 0; round < 8; ++round) {
+        const qint64 y0 = bar->value();
+        const int first = blockAtY(y0);
+        int last = first;
+        for (int b = first; b < m_doc.blockCount(); ++b) {
+            laid(b);
+            last = b;
+            if (blockTop(b + 1) >= y0 + viewport()->height())
+                break;
+        }
+        trimCache(first, last);
+        updateScrollBars();
+        if (!atEnd || bar->value() == bar->maximum())
             break;
+        bar->setValue(bar->maximum());
     }
-    trimCache(first, last);
-    updateScrollBars();
 }
 
 void RospisView::trimCache(int first, int last)
