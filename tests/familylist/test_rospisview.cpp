@@ -110,6 +110,40 @@ TEST(RospisDocument, FindsWithinParagraphsForwardAndBackward)
     EXPECT_EQ(doc.find(QString(), 0, false, Qt::CaseInsensitive), -1);
 }
 
+// Tag soup of the pieces the reader knows, cut anywhere: the paragraphs and runs stay in order
+// and inside the text whatever comes.
+TEST(RospisDocument, TagSoupKeepsParagraphsAndRunsInOrder)
+{
+    const QStringList pieces = {u"<p>"_s, u"</p>"_s, u"<br>"_s, u"<b>"_s, u"</b>"_s, u"<a href=7>"_s,
+                                u"<a name=x>"_s, u"</a>"_s, u"<LI>"_s, u"<ul>"_s, u"</ul>"_s, u" "_s,
+                                u"\r\n"_s, u"&amp;"_s, u"&#"_s, u"<"_s, u">"_s, u"\""_s, u"<!--"_s,
+                                u"-->"_s, u"<title>"_s, u"текст"_s, u"&nbsp;"_s, u"<i>"_s, u"<h2>"_s};
+    std::uint32_t seed = 17;
+    const auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int round = 0; round < 300; ++round) {
+        QString html;
+        const int n = int(next() % 40);
+        for (int i = 0; i < n; ++i)
+            html += pieces[int(next() % pieces.size())];
+        SCOPED_TRACE(html.toStdString());
+        const RospisDocument doc = RospisDocument::fromHtml(html);
+        const auto size = std::uint32_t(doc.text().size());
+        std::uint32_t end = 0;
+        for (const RospisDocument::Block &b : doc.blocks()) {
+            ASSERT_GE(b.start, end);
+            ASSERT_LE(b.start + b.length, size);
+            ASSERT_FALSE(doc.text().mid(b.start, b.length).contains(QChar(0x2029)));
+            end = b.start + b.length;
+        }
+        ASSERT_FALSE(doc.runs().empty());
+        for (std::size_t r = 1; r < doc.runs().size(); ++r) {
+            ASSERT_LT(doc.runs()[r - 1].start, doc.runs()[r].start);
+            ASSERT_LE(doc.runs()[r].start, size);
+        }
+        EXPECT_EQ(doc.toPlainText().size(), doc.text().size());
+    }
+}
+
 class RospisDocumentOnTheHouse : public FixtureDatabaseTest<RospisDocumentOnTheHouse>
 {
 public:
