@@ -203,8 +203,10 @@ TEST_F(RospisWindowTest, FindGoesForwardBackwardAndHonoursCase)
     EXPECT_GT(second, first);
     EXPECT_TRUE(window.find(u"Сын"_s, true, true));
     EXPECT_EQ(window.WebBrowser1->selectionStart(), first);
+    const int selected = window.WebBrowser1->selectionStart();
     EXPECT_FALSE(window.find(u"сын :"_s, false, true));
     EXPECT_EQ(window.FindStatus->text(), u"Не найдено"_s);
+    EXPECT_EQ(window.WebBrowser1->selectionStart(), selected);   // a text not found moves nothing
     EXPECT_TRUE(window.find(u"сын :"_s, false, false));
     EXPECT_TRUE(window.FindStatus->text().isEmpty());
 }

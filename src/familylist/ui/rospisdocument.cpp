@@ -145,9 +145,9 @@ private:
             if (closing) {
                 setLink(0);
             } else {
-                const QString name = attribute(attrs, u"name");
-                if (!name.isNull())
-                    anchor(name);
+                const QString anchorName = attribute(attrs, u"name");
+                if (!anchorName.isNull())
+                    anchor(anchorName);
                 const QString href = attribute(attrs, u"href");
                 setLink(href.isNull() ? 0 : addLink(href));
             }

@@ -377,6 +377,17 @@ void RospisView::setSelection(int start, int end)
     setCursorPosition(start, end, true);
 }
 
+void RospisView::moveToStart()
+{
+    setCursorPosition(0, 0, false);
+}
+
+void RospisView::moveToEnd()
+{
+    const int end = int(m_doc.text().size());
+    setCursorPosition(end, end, false);
+}
+
 void RospisView::selectAll()
 {
     setCursorPosition(0, int(m_doc.text().size()), false);

@@ -1,7 +1,8 @@
 #pragma once
 // A read-only view of a family-list document that lays out only the paragraphs on the screen.
-// Paragraphs not yet laid out count as many lines as they have line breaks, so the scroll
-// range is known at once; a paragraph that wraps corrects its height when it is laid out.
+// A paragraph not yet laid out counts a line per line break (more for a line surely wider
+// than the view), so the scroll range is known at once; it corrects its height when it is
+// laid out.
 // Links report clicks (the view follows none itself); text can be selected and copied.
 
 #include "familylist/ui/rospisdocument.h"
@@ -39,9 +40,9 @@ public:
 
     // Looks for `text` after the selection (before it, backward) and selects the match.
     bool find(const QString &text, bool backward, bool matchCase);
-    // Puts the search start at the document's start or end.
-    void moveToStart() { setSelection(0, 0); }
-    void moveToEnd() { setSelection(int(m_doc.text().size()), int(m_doc.text().size())); }
+    // Puts the search start at the document's start or end, without scrolling.
+    void moveToStart();
+    void moveToEnd();
 
     // Selects the next (or previous) link after the selection, as Tab does; false at the end.
     bool selectNextLink(bool forward);

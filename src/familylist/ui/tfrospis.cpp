@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -196,8 +197,11 @@ bool TFRospis::find(const QString &text, bool backward, bool matchCase)
         else
             WebBrowser1->moveToStart();
         found = WebBrowser1->find(text, backward, matchCase);
-        if (!found)
+        if (!found) {
+            const int scrolled = WebBrowser1->verticalScrollBar()->value();
             WebBrowser1->setSelection(start, end);
+            WebBrowser1->verticalScrollBar()->setValue(scrolled);
+        }
     }
     FindStatus->setText(found ? QString() : u"Не найдено"_s);
     return found;
