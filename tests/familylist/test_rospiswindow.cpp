@@ -5,6 +5,7 @@
 #include "familylisthouse.h"
 #include "familylist/ui/tfdialsystrosp.h"
 #include "familylist/ui/tfprogress.h"
+#include "familylist/ui/rospisview.h"
 #include "familylist/ui/tfrospis.h"
 #include "shell/appstate.h"
 #include "shell/mainoperations.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextBrowser>
 #include <QToolButton>
 
 #include <QLabel>
@@ -158,7 +158,7 @@ TEST_F(RospisWindowTest, LinkClicksOpenTheRightCardAndTheDocumentStays)
     TFRospis window(&m_db, ivan(3));
     window.resize(800, 600);
     window.show();
-    const QString before = window.WebBrowser1->toHtml();
+    const QString before = window.WebBrowser1->toPlainText();
     // The chosen person's own link in generation I, then a son's, clicked as a reader clicks.
     for (qint64 code : {1, 4}) {
         emit window.WebBrowser1->anchorClicked(QUrl(QString::number(code)));
@@ -168,7 +168,7 @@ TEST_F(RospisWindowTest, LinkClicksOpenTheRightCardAndTheDocumentStays)
     EXPECT_EQ(main.cards[0], qMakePair(u"Иван Васильевич Рюрикович (Грозный)"_s, qint64(1)));
     EXPECT_EQ(main.cards[1].second, 4);
     EXPECT_TRUE(main.cards[1].first.startsWith(u"Фёдор Иванович"_s));
-    EXPECT_EQ(window.WebBrowser1->toHtml(), before);
+    EXPECT_EQ(window.WebBrowser1->toPlainText(), before);
     // A code no row holds opens nothing.
     EXPECT_EQ(window.followLink(QUrl(u"999"_s)), 0);
     EXPECT_EQ(main.cards.size(), 2);
@@ -182,11 +182,10 @@ TEST_F(RospisWindowTest, RealClickOnTheFirstLinkOpensTheChosenPersonsCard)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     // Find the position of the first link's text and click it.
-    QTextBrowser *view = window.WebBrowser1;
-    QTextCursor cursor = view->document()->find(u"Иван Васильевич"_s);
-    ASSERT_FALSE(cursor.isNull());
-    cursor.setPosition(cursor.selectionStart() + 2);
-    const QPoint at = view->cursorRect(cursor).center();
+    RospisView *view = window.WebBrowser1;
+    const int name = view->document().find(u"Иван Васильевич"_s, 0, false, Qt::CaseSensitive);
+    ASSERT_GE(name, 0);
+    const QPoint at = view->positionRect(name + 2).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     ASSERT_EQ(main.cards.size(), 1);
     EXPECT_EQ(main.cards[0].second, 1);
@@ -198,14 +197,16 @@ TEST_F(RospisWindowTest, FindGoesForwardBackwardAndHonoursCase)
     window.FindButton->click();
     EXPECT_TRUE(window.FindBar->isVisibleTo(&window));
     EXPECT_TRUE(window.find(u"Сын"_s, false, true));
-    const int first = window.WebBrowser1->textCursor().selectionStart();
+    const int first = window.WebBrowser1->selectionStart();
     EXPECT_TRUE(window.find(u"Сын"_s, false, true));
-    const int second = window.WebBrowser1->textCursor().selectionStart();
+    const int second = window.WebBrowser1->selectionStart();
     EXPECT_GT(second, first);
     EXPECT_TRUE(window.find(u"Сын"_s, true, true));
-    EXPECT_EQ(window.WebBrowser1->textCursor().selectionStart(), first);
+    EXPECT_EQ(window.WebBrowser1->selectionStart(), first);
+    const int selected = window.WebBrowser1->selectionStart();
     EXPECT_FALSE(window.find(u"сын :"_s, false, true));
     EXPECT_EQ(window.FindStatus->text(), u"Не найдено"_s);
+    EXPECT_EQ(window.WebBrowser1->selectionStart(), selected);   // a text not found moves nothing
     EXPECT_TRUE(window.find(u"сын :"_s, false, false));
     EXPECT_TRUE(window.FindStatus->text().isEmpty());
 }

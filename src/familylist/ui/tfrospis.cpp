@@ -1,5 +1,7 @@
 #include "familylist/ui/tfrospis.h"
 
+#include "familylist/ui/rospislayout.h"
+#include "familylist/ui/rospisview.h"
 #include "familylist/ui/tfprogress.h"
 #include "db/base/error.h"
 #include "db/dataset/dataset.h"
@@ -20,9 +22,9 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -38,9 +40,8 @@ TFRospis::TFRospis(LineoDatabase *database, const FamilyListRequest &request, QW
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
-    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1 = new RospisView(this);
     WebBrowser1->setObjectName(u"WebBrowser1"_s);
-    WebBrowser1->setOpenLinks(false);
     WebBrowser1->setContextMenuPolicy(Qt::NoContextMenu);
     top->addWidget(WebBrowser1, 1);
 
@@ -88,7 +89,7 @@ TFRospis::TFRospis(LineoDatabase *database, const FamilyListRequest &request, QW
     panel->addWidget(ExitBtn);
     top->addLayout(panel);
 
-    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &TFRospis::followLink);
+    connect(WebBrowser1, &RospisView::anchorClicked, this, &TFRospis::followLink);
     connect(FindButton, &QToolButton::clicked, this, &TFRospis::FindButtonClick);
     connect(PrintBtn, &QPushButton::clicked, this, &TFRospis::PrintBtnClick);
     connect(SaveBtn, &QPushButton::clicked, this, &TFRospis::SaveBtnClick);
@@ -186,18 +187,21 @@ bool TFRospis::find(const QString &text, bool backward, bool matchCase)
         FindStatus->clear();
         return false;
     }
-    QTextDocument::FindFlags flags;
-    if (backward)
-        flags |= QTextDocument::FindBackward;
-    if (matchCase)
-        flags |= QTextDocument::FindCaseSensitively;
-    bool found = WebBrowser1->find(text, flags);
+    bool found = WebBrowser1->find(text, backward, matchCase);
     if (!found) {
         // Wrap around once from the other end.
-        QTextCursor cursor = WebBrowser1->textCursor();
-        cursor.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
-        WebBrowser1->setTextCursor(cursor);
-        found = WebBrowser1->find(text, flags);
+        const int start = WebBrowser1->selectionStart();
+        const int end = WebBrowser1->selectionEnd();
+        if (backward)
+            WebBrowser1->moveToEnd();
+        else
+            WebBrowser1->moveToStart();
+        found = WebBrowser1->find(text, backward, matchCase);
+        if (!found) {
+            const int scrolled = WebBrowser1->verticalScrollBar()->value();
+            WebBrowser1->setSelection(start, end);
+            WebBrowser1->verticalScrollBar()->setValue(scrolled);
+        }
     }
     FindStatus->setText(found ? QString() : u"Не найдено"_s);
     return found;
@@ -231,7 +235,7 @@ void TFRospis::PrintBtnClick()
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle(windowTitle());
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *p) { WebBrowser1->document()->print(p); });
+            [this](QPrinter *p) { RospisLayout::print(WebBrowser1->document(), WebBrowser1->font(), p); });
     preview.exec();
 }
 

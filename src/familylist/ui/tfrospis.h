@@ -1,8 +1,9 @@
 #pragma once
-// The family-list window: the document of the family-list builder in a rich-text view whose
-// person links open cards, with find, print preview, save and exit.
+// The family-list window: the document of the family-list builder in a view whose person
+// links open cards, with find, print preview, save and exit.
 
 #include "familylist/familylistbuilder.h"
+#include "familylist/ui/rospisview.h"
 
 #include <QWidget>
 
@@ -10,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTextBrowser;
 class QToolButton;
 
 namespace lineo {
@@ -44,7 +44,7 @@ public:
     // Find in the document from the cursor; false (and the bar says so) when not found.
     bool find(const QString &text, bool backward, bool matchCase);
 
-    QTextBrowser *WebBrowser1 = nullptr;
+    RospisView *WebBrowser1 = nullptr;
     QToolButton *FindButton = nullptr;
     QPushButton *PrintBtn = nullptr;
     QPushButton *SaveBtn = nullptr;
