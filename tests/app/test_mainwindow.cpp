@@ -362,9 +362,7 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         bool toolButton;
     };
     const Case cases[] = {
-        {u"LCAItem"_s, false},     {u"GovItem"_s, false},        {u"DinastyItem"_s, false},
-        {u"DeathItem"_s, false},   {u"TestsItem"_s, false},      {u"LCAButton"_s, true},
-        {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},     {u"tbDeath_Reason"_s, true},
+        {u"LCAItem"_s, false},     {u"TestsItem"_s, false},      {u"LCAButton"_s, true},
         {u"TestButton"_s, true},
     };
     for (const Case &c : cases) {
@@ -375,12 +373,48 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         EXPECT_TRUE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << c.name.toStdString();
     }
     // The published operations of those windows open nothing.
-    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), nullptr);
+    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 0), nullptr);
     EXPECT_EQ(window().CreateTests(u"Тестовые задания"_s), nullptr);
     EXPECT_TRUE(window().childWindows().isEmpty());
 
     EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
     EXPECT_TRUE(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled());
+}
+
+// The reference commands of menu and tool bar open one window each; the person list is one
+// window per caption, the name trimmed.
+TEST_F(MainWindowTest, ReferenceCommandsAndPersonListsFollowTheCaptionRule)
+{
+    showWindow();
+    const struct
+    {
+        QString item, button, caption;
+    } commands[] = {
+        {u"GovItem"_s, u"GovTBtn"_s, u"Правление"_s},
+        {u"DinastyItem"_s, u"ToolButton1"_s, u"Род/Династия/Дом"_s},
+        {u"DeathItem"_s, u"tbDeath_Reason"_s, u"Причины смерти"_s},
+    };
+    for (const auto &c : commands) {
+        QAction *item = window().findChild<QAction *>(c.item);
+        QToolButton *button = window().findChild<QToolButton *>(c.button);
+        ASSERT_TRUE(item && button) << c.item.toStdString();
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_FALSE(item->toolTip().contains(u"не доступно"_s));
+        item->trigger();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_NE(window().findChildWindow(c.caption), nullptr) << c.caption.toStdString();
+    }
+    EXPECT_EQ(window().childWindows().size(), 3);
+
+    QWidget *first = window().CreateKings(u"  Русь "_s, 1, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), u"Правители - Русь"_s);
+    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), first);
+    QWidget *second = window().CreateKings(u"Польша"_s, 2, 1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(window().CreateKings(u"Рюриковичи"_s, 1, 2)->windowTitle(), u"Род/Динасия/Дом - Рюриковичи"_s);
+    EXPECT_EQ(window().CreateKings(u"Убит"_s, 1, 3)->windowTitle(), u"Причины смерти: Убит"_s);
+    EXPECT_EQ(window().childWindows().size(), 7);
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)
