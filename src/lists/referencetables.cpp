@@ -51,6 +51,15 @@ int ReferenceTables::personListMode(Kind kind)
     return 0;
 }
 
+std::optional<QString> ReferenceTables::nameOf(LineoDatabase *database, Kind kind, qint64 code)
+{
+    Dataset table(database);
+    table.openTable(kind == States ? u"Events_Place"_s : kind == Dynasties ? u"Dynasty"_s : u"ClassDeath"_s);
+    if (!table.locate(keyField(kind), code))
+        return std::nullopt;
+    return table.asText(nameField(kind));
+}
+
 void ReferenceTables::open(Dataset &dataset, Kind kind)
 {
     dataset.close();

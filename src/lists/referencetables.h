@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace lineo {
 
 class Dataset;
+class LineoDatabase;
 
 class ReferenceTables
 {
@@ -38,6 +41,10 @@ public:
     // sorts at or after text by Jet's text order; 0 for an empty text, -1 when every name
     // sorts before it.
     static int findState(const Dataset &states, const QString &text);
+
+    // The name of the row with a code (the whole table, causes at or below 0 too), the text a
+    // person list's caption is made of; nothing when no row has it. Throws SqlError.
+    static std::optional<QString> nameOf(LineoDatabase *database, Kind kind, qint64 code);
 };
 
 } // namespace lineo
