@@ -27,7 +27,6 @@ ReferenceWindow::ReferenceWindow(ReferenceTables::Kind kind, const QString &grid
         m_table.close();
         showErrorBox(this, e.message());
     }
-    resize(480, 440);
 }
 
 ReferenceWindow::~ReferenceWindow() = default;

@@ -33,6 +33,9 @@ public:
     // How the grid prints.
     virtual GridPrintOptions printOptions() const = 0;
 
+    // The workspace opens the window at this size.
+    QSize sizeHint() const override { return {500, 480}; }
+
 protected:
     ReferenceWindow(ReferenceTables::Kind kind, const QString &gridName, int helpTopic, LineoDatabase *database,
                     QWidget *parent);

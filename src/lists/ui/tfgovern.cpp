@@ -36,7 +36,6 @@ TFGovern::TFGovern(QWidget *parent, LineoDatabase *database)
         showErrorBox(this, e.message());
     }
     ShowArms();
-    resize(820, 460);
 }
 
 TFGovern::~TFGovern() = default;

@@ -40,6 +40,9 @@ public:
     // The current state's coat of arms, or the placeholder.
     void ShowArms();
 
+    // The workspace opens the window at this size.
+    QSize sizeHint() const override { return {860, 500}; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -27,7 +27,6 @@ TFKings::TFKings(int mode, qint64 code, QWidget *parent, LineoDatabase *database
     setObjectName(u"TFKings"_s);
     buildWindow();
     openList();
-    resize(760, 420);
 }
 
 TFKings::~TFKings() = default;

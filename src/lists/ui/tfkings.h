@@ -37,6 +37,9 @@ public:
     // The lines printed above the grid: the window's caption.
     QStringList printTitleLines() const;
 
+    // The workspace opens the window at this size.
+    QSize sizeHint() const override { return {800, 460}; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
