@@ -25,12 +25,14 @@
 #include "db/jet/jetformat.h"
 #include "db/jet/jetreader.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -415,6 +417,27 @@ TEST_F(MainWindowTest, ReferenceCommandsAndPersonListsFollowTheCaptionRule)
     EXPECT_EQ(window().CreateKings(u"Рюриковичи"_s, 1, 2)->windowTitle(), u"Род/Динасия/Дом - Рюриковичи"_s);
     EXPECT_EQ(window().CreateKings(u"Убит"_s, 1, 3)->windowTitle(), u"Причины смерти: Убит"_s);
     EXPECT_EQ(window().childWindows().size(), 7);
+
+    // F1 in these windows opens their own topics, not the start page.
+    QDir(m_folder.path()).mkdir(u"manual"_s);
+    for (int topic : {8000, 8100}) {
+        QFile page(path(u"manual/"_s + QString::number(topic) + u".html"_s));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>-</body></html>");
+    }
+    for (const QString &name : {u"Правление"_s, u"Правители - Русь"_s}) {
+        QWidget *list = window().findChildWindow(name);
+        ASSERT_NE(list, nullptr);
+        window().registry()->bringForward(window().registry()->findSubWindow(name));
+        QWidget *focus = list->findChild<QLineEdit *>(u"FindEdit"_s);
+        if (!focus)
+            focus = list->findChild<QAbstractItemView *>();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F1);
+        ASSERT_NE(window().helpViewer(), nullptr);
+        EXPECT_EQ(window().helpViewer()->browser()->source().fileName().toStdString(),
+                  name == u"Правление"_s ? "8000.html" : "8100.html");
+    }
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)
