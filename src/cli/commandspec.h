@@ -31,6 +31,7 @@ struct CommandSpec
     std::vector<OptionSpec> options;   // in the order of the synopsis
     QString arguments;                 // the positional arguments in the synopsis
     int argumentCount = 0;             // exactly this many
+    int maxArgumentCount = 0;          // when above argumentCount: from argumentCount to this many
     QString argumentError;             // the message when their number differs (default: extra arguments)
     QString criteria;                  // the heading of the Criterion options, shown as [КРИТЕРИИ] in the synopsis
     QString details;                   // lines after the options in the command's usage text

@@ -8,6 +8,7 @@
 #include "databasecommands.h"
 #include "gedcomcommand.h"
 #include "lcacommand.h"
+#include "listcommand.h"
 #include "materialcommands.h"
 #include "rospiscommand.h"
 #include "searchcommand.h"
@@ -71,9 +72,10 @@ std::vector<CommandSpec> makeTable()
                                 "пусто; табуляция, переводы строк и \\ в тексте - \\t \\n \\r \\\\).\n"_s,
                      .run = runQuery});
     table.push_back({.name = u"picture"_s,
-                     .summary = u"Записывает K-ю картинку персоны (по умолчанию первую, в порядке карточки) как PNG."_s,
-                     .options = {dbOption(), personOption(), {u"index"_s, u"K"_s, u"номер картинки, от 1"_s},
-                                 forceOption()},
+                     .summary = u"Записывает K-ю картинку персоны (по умолчанию первую, в порядке карточки) или герб государства как PNG."_s,
+                     .options = {dbOption(), {u"person"_s, u"КОД"_s, u"код персоны"_s},
+                                 {u"place"_s, u"КОД"_s, u"код государства (Events_Place.ID): его герб"_s},
+                                 {u"index"_s, u"K"_s, u"номер картинки, от 1"_s}, forceOption()},
                      .arguments = u"ФАЙЛ.png"_s,
                      .argumentCount = 1,
                      .argumentError = u"Нужен ровно один файл для картинки"_s,
@@ -84,6 +86,19 @@ std::vector<CommandSpec> makeTable()
                      .options = {dbOption(), personOption(), {u"html"_s, {}, u"вывести HTML"_s}},
                      .needsGui = true,
                      .run = runNote});
+    table.push_back({.name = u"list"_s,
+                     .summary = u"Государства, династии, причины смерти или список персон одного из них, как в окнах справочников."_s,
+                     .options = {dbOption(), {u"json"_s, {}, u"вывести один объект JSON"_s}},
+                     .arguments = u"states|dynasties|causes | rulers|dynasty|cause КОД"_s,
+                     .argumentCount = 1,
+                     .maxArgumentCount = 2,
+                     .argumentError = u"Нужен вид списка (и код для rulers, dynasty, cause)"_s,
+                     .details = u"states - в порядке названий, dynasties и causes - в порядке хранения (причины с кодом\n"
+                                "больше 0). rulers, dynasty, cause КОД - правители государства, члены династии, умершие\n"
+                                "от причины: заголовок окна, строка имён столбцов, строки по имени, затем \"Всего персон\".\n"
+                                "JSON: {\"caption\", \"count\", \"countLabel\", \"rows\": [{столбцы..., \"bold\"}]}; даты\n"
+                                "в тексте - дд.мм.гггг, в JSON - гггг-мм-дд. Кода, которого нет в базе, - код возврата 3.\n"_s,
+                     .run = runList});
     table.push_back({.name = u"card"_s,
                      .summary = u"Что показывает карточка персоны, страница за страницей (или JSON)."_s,
                      .options = {dbOption(), {u"json"_s, {}, u"вывести один объект JSON"_s}},

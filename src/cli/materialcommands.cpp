@@ -8,6 +8,8 @@
 
 #include "card/personnote.h"
 #include "card/personpictures.h"
+#include "lists/referencetables.h"
+#include "db/dataset/dataset.h"
 #include "db/connection/lineodatabase.h"
 #include "db/picture/imgdb.h"
 #include "db/richtext/rtfreader.h"
@@ -48,8 +50,45 @@ private:
 
 } // namespace
 
+namespace {
+
+// The coat of arms of a state, the picture the reigns window shows of it.
+int runPlacePicture(const Arguments &arguments, Console &console)
+{
+    const qint64 place = *arguments.integer(u"place"_s, std::numeric_limits<qint64>::min(),
+                                            std::numeric_limits<qint64>::max(), u"После --place нужно целое число"_s);
+    if (arguments.isSet(u"index"_s))
+        throw CliError::usage(u"У государства один герб: --index не нужен"_s);
+    const QString outPath = arguments.positional().first();
+    checkOutput(outPath, {{databasePath(arguments), u"читаемая база данных"_s}}, arguments.isSet(u"force"_s));
+
+    LineoDatabase db;
+    openDatabase(db, arguments, console);
+    Dataset states(&db);
+    ReferenceTables::open(states, ReferenceTables::States);
+    if (!states.locate(u"ID"_s, place))
+        throw CliError(Failed, u"Государство %1 не найдено"_s.arg(place));
+    Picture picture;
+    {
+        KeptPictureMessage kept;
+        if (!ImgDB::LoadImgFromField(picture, states.value(u"Foto"_s)))
+            throw CliError(Failed, u"У государства %1 нет герба"_s.arg(place));
+        if (picture.isNull())
+            throw CliError(Failed, kept.message());
+    }
+    if (!picture.image().save(outPath, "PNG"))
+        throw CliError(Failed, u"Не удалось записать %1"_s.arg(outPath));
+    return Ok;
+}
+
+} // namespace
+
 int runPicture(const Arguments &arguments, Console &console)
 {
+    if (arguments.isSet(u"person"_s) == arguments.isSet(u"place"_s))
+        throw CliError::usage(u"Нужен один из ключей: --person КОД или --place КОД"_s);
+    if (arguments.isSet(u"place"_s))
+        return runPlacePicture(arguments, console);
     const qint64 person = personCode(arguments);
     int index = 1;
     if (const std::optional<QString> text = arguments.value(u"index"_s)) {

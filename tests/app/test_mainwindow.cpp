@@ -25,12 +25,14 @@
 #include "db/jet/jetformat.h"
 #include "db/jet/jetreader.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -362,9 +364,7 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         bool toolButton;
     };
     const Case cases[] = {
-        {u"LCAItem"_s, false},     {u"GovItem"_s, false},        {u"DinastyItem"_s, false},
-        {u"DeathItem"_s, false},   {u"LCAButton"_s, true},
-        {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},     {u"tbDeath_Reason"_s, true},
+        {u"LCAItem"_s, false},     {u"LCAButton"_s, true},
     };
     for (const Case &c : cases) {
         const QAction *action = c.toolButton ? window().findChild<QToolButton *>(c.name)->defaultAction()
@@ -374,7 +374,7 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         EXPECT_TRUE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << c.name.toStdString();
     }
     // The published operations of those windows open nothing.
-    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), nullptr);
+    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 0), nullptr);
     EXPECT_TRUE(window().childWindows().isEmpty());
 
     EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
@@ -404,6 +404,63 @@ TEST_F(MainWindowTest, QuizCommandsOpenOneQuizWindow)
     QTest::qWait(20);
     EXPECT_TRUE(window().childWindows().isEmpty());
     EXPECT_TRUE(window().registry()->subWindows().isEmpty());
+}
+
+// The reference commands of menu and tool bar open one window each; the person list is one
+// window per caption, the name trimmed.
+TEST_F(MainWindowTest, ReferenceCommandsAndPersonListsFollowTheCaptionRule)
+{
+    showWindow();
+    const struct
+    {
+        QString item, button, caption;
+    } commands[] = {
+        {u"GovItem"_s, u"GovTBtn"_s, u"Правление"_s},
+        {u"DinastyItem"_s, u"ToolButton1"_s, u"Род/Династия/Дом"_s},
+        {u"DeathItem"_s, u"tbDeath_Reason"_s, u"Причины смерти"_s},
+    };
+    for (const auto &c : commands) {
+        QAction *item = window().findChild<QAction *>(c.item);
+        QToolButton *button = window().findChild<QToolButton *>(c.button);
+        ASSERT_TRUE(item && button) << c.item.toStdString();
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_FALSE(item->toolTip().contains(u"не доступно"_s));
+        item->trigger();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_NE(window().findChildWindow(c.caption), nullptr) << c.caption.toStdString();
+    }
+    EXPECT_EQ(window().childWindows().size(), 3);
+
+    QWidget *first = window().CreateKings(u"  Русь "_s, 1, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), u"Правители - Русь"_s);
+    EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 1), first);
+    QWidget *second = window().CreateKings(u"Польша"_s, 2, 1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(window().CreateKings(u"Рюриковичи"_s, 1, 2)->windowTitle(), u"Род/Динасия/Дом - Рюриковичи"_s);
+    EXPECT_EQ(window().CreateKings(u"Убит"_s, 1, 3)->windowTitle(), u"Причины смерти: Убит"_s);
+    EXPECT_EQ(window().childWindows().size(), 7);
+
+    // F1 in these windows opens their own topics, not the start page.
+    QDir(m_folder.path()).mkdir(u"manual"_s);
+    for (int topic : {8000, 8100}) {
+        QFile page(path(u"manual/"_s + QString::number(topic) + u".html"_s));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html><body>-</body></html>");
+    }
+    for (const QString &name : {u"Правление"_s, u"Правители - Русь"_s}) {
+        QWidget *list = window().findChildWindow(name);
+        ASSERT_NE(list, nullptr);
+        window().registry()->bringForward(window().registry()->findSubWindow(name));
+        QWidget *focus = list->findChild<QLineEdit *>(u"FindEdit"_s);
+        if (!focus)
+            focus = list->findChild<QAbstractItemView *>();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_F1);
+        ASSERT_NE(window().helpViewer(), nullptr);
+        EXPECT_EQ(window().helpViewer()->browser()->source().fileName().toStdString(),
+                  name == u"Правление"_s ? "8000.html" : "8100.html");
+    }
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)

@@ -481,6 +481,8 @@ const Planted plantedCases[] = {
     {"BadBlockHeader", u"persons/b.txt", u"person menshikova", u"person Меншикова", u"a block header is", true},
     {"LineWithoutField", u"persons/b.txt", u"  name: Дарья", u"  Дарья", u"an indented line is \"field: value\"", true},
     {"FieldTwice", u"persons/b.txt", u"  name: Дарья", u"  name: Дарья\n  sex: m", u"field \"sex\" given twice", false},
+    {"PlaceNameTwice", u"places.txt", u"  name: Новгородская земля", u"  name: Киевское великое княжество ",
+     u"the place \"novgorod\" has the name of \"kiev\"", true},
     {"UnknownKind", u"places.txt", u"place novgorod", u"city novgorod", u"unknown kind of block \"city\"", true},
     {"NoEdition", u"edition.txt", u"updated: 2026-12-21", u"", u"no \"updated: YYYY-MM-DD\" line", false},
 };

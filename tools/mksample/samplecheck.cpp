@@ -24,6 +24,7 @@ public:
             person(int(i));
         ancestry();
         doubles();
+        placeNames();
         for (const MarriageEntry &e : m_model.marriages)
             marriage(e);
         bool reigns = false;
@@ -191,6 +192,22 @@ private:
             m_diag.add(p.pos, u"%1 has the names, house and years of %2 (%3:%4): the same person twice?"_s
                                   .arg(who(int(i)), who(it->second), first.pos.file)
                                   .arg(first.pos.line));
+        }
+    }
+
+    // Two places of one name would split the rulers of one state over two rows of the reigns.
+    void placeNames()
+    {
+        std::map<QString, size_t> seen;
+        for (size_t i = 0; i < m_model.places.size(); ++i) {
+            const PlaceEntry &p = m_model.places[i];
+            const auto [it, fresh] = seen.emplace(p.name.trimmed().toCaseFolded(), i);
+            if (fresh)
+                continue;
+            const PlaceEntry &first = m_model.places[it->second];
+            m_diag.add(p.posOf(u"name"_s), u"the place \"%1\" has the name of \"%2\" (%3:%4): one place twice?"_s
+                                               .arg(p.key, first.key, first.pos.file)
+                                               .arg(first.pos.line));
         }
     }
 

@@ -13,6 +13,7 @@
 #include "familylist/ui/familylistrequest.h"
 #include "familylist/ui/tfprogress.h"
 #include "familylist/ui/tfrospis.h"
+#include "lists/personlist.h"
 #include "shell/appstate.h"
 #include "shell/helptopics.h"
 #include "shell/helpviewer.h"
@@ -183,9 +184,9 @@ void MainWindow::createMenus()
     connect(menuAction(hist, u"ExportGedcomItem"_s, u"Экспорт в GEDCOM…"_s, -1), &QAction::triggered, this,
             [this] { GedcomExportCommand::run(this, &m_database); });
     disableWindowCommand(lca, LcaCaption);
-    disableWindowCommand(gov, GovernCaption);
-    disableWindowCommand(dinasty, DinastyCaption);
-    disableWindowCommand(death, ReasonCaption);
+    connect(gov, &QAction::triggered, this, [this] { openReferenceWindow(GovernCaption); });
+    connect(dinasty, &QAction::triggered, this, [this] { openReferenceWindow(DinastyCaption); });
+    connect(death, &QAction::triggered, this, [this] { openReferenceWindow(ReasonCaption); });
 
     divider();
     QAction *tests = bar->addAction(iconByIndex(3), u"Тесты"_s);
@@ -271,9 +272,12 @@ void MainWindow::createToolBar()
     connect(m_searchTool, &QAction::triggered, this, &MainWindow::SearchItemClick);
     disable(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15), LcaCaption);
     m_toolBar->addSeparator();
-    disable(toolButton(u"GovTBtn"_s, u"Правления"_s, 2), GovernCaption);
-    disable(toolButton(u"ToolButton1"_s, u"Династии"_s, 17), DinastyCaption);
-    disable(toolButton(u"tbDeath_Reason"_s, u"Выбор персон по причинам смерти"_s, 16), ReasonCaption);
+    connect(toolButton(u"GovTBtn"_s, u"Правления"_s, 2)->defaultAction(), &QAction::triggered, this,
+            [this] { openReferenceWindow(GovernCaption); });
+    connect(toolButton(u"ToolButton1"_s, u"Династии"_s, 17)->defaultAction(), &QAction::triggered, this,
+            [this] { openReferenceWindow(DinastyCaption); });
+    connect(toolButton(u"tbDeath_Reason"_s, u"Выбор персон по причинам смерти"_s, 16)->defaultAction(),
+            &QAction::triggered, this, [this] { openReferenceWindow(ReasonCaption); });
     m_toolBar->addSeparator();
     connect(toolButton(u"TestButton"_s, u"Тестовые задания"_s, 3)->defaultAction(), &QAction::triggered, this,
             &MainWindow::TestsItemClick);
@@ -391,9 +395,16 @@ QWidget *MainWindow::CreateAnketa(const QString &caption, qint64 personCode)
 
 QWidget *MainWindow::CreateKings(const QString &name, qint64 code, int mode)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(mode);
-    return m_registry->open(name, {});
+    if (!PersonList::isMode(mode))
+        return nullptr;
+    // The list is built once: asked again, the open window comes forward with its order.
+    return m_registry->open(PersonList::caption(name, mode),
+                            [mode, code] { return WindowFactory::createKingsWindow(mode, code); });
+}
+
+QWidget *MainWindow::openReferenceWindow(const QString &caption)
+{
+    return m_registry->open(caption, [caption] { return WindowFactory::createReferenceWindow(caption); });
 }
 
 QWidget *MainWindow::CreateTests(const QString &caption)

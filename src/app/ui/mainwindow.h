@@ -47,6 +47,8 @@ public:
     QWidget *CreateKings(const QString &name, qint64 code, int mode) override;
     QWidget *CreateTests(const QString &caption) override;
     QWidget *CreateRospis(const QString &caption) override;
+    // The reigns, dynasties or causes window by its caption, through the caption rule.
+    QWidget *openReferenceWindow(const QString &caption);
     QList<QWidget *> childWindows() const override;
     QWidget *findChildWindow(const QString &caption) const override;
     void showHelp(int topic) override;

@@ -2,6 +2,11 @@
 
 #include "card/cardcaption.h"
 #include "card/ui/tfhanketa.h"
+#include "lists/personlist.h"
+#include "lists/ui/tfdinasty_p.h"
+#include "lists/ui/tfgovern.h"
+#include "lists/ui/tfkings.h"
+#include "lists/ui/tfreason.h"
 #include "quiz/ui/tftests.h"
 #include "search/ui/searchwindow.h"
 #include "shell/mainoperations.h"
@@ -33,6 +38,24 @@ std::optional<qint64> personCodeOf(const QWidget *window)
     if (const auto *card = qobject_cast<const TFHAnketa *>(window))
         return card->personCode();
     return std::nullopt;
+}
+
+QWidget *createReferenceWindow(const QString &caption, QWidget *parent)
+{
+    if (caption == u"Правление")
+        return new TFGovern(parent);
+    if (caption == u"Род/Династия/Дом")
+        return new TFDinasty_P(parent);
+    if (caption == u"Причины смерти")
+        return new TFReason(parent);
+    return nullptr;
+}
+
+QWidget *createKingsWindow(int mode, qint64 code, QWidget *parent)
+{
+    if (!PersonList::isMode(mode))
+        return nullptr;
+    return new TFKings(mode, code, parent);
 }
 
 QString personCardCaption(QWidget *card, const QString &caption, const std::function<bool(const QString &)> &isTaken)
