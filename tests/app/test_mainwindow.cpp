@@ -441,9 +441,9 @@ TEST_F(MainWindowTest, ReferenceCommandsAndPersonListsFollowTheCaptionRule)
     EXPECT_EQ(window().CreateKings(u"Убит"_s, 1, 3)->windowTitle(), u"Причины смерти: Убит"_s);
     EXPECT_EQ(window().childWindows().size(), 7);
 
-    // F1 in these windows opens their own topics, not the start page.
+    // F1 in these windows opens the start page, as in every child window.
     QDir(m_folder.path()).mkdir(u"manual"_s);
-    for (int topic : {8000, 8100}) {
+    for (int topic : {1000, 8000, 8100}) {
         QFile page(path(u"manual/"_s + QString::number(topic) + u".html"_s));
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html><body>-</body></html>");
@@ -458,8 +458,7 @@ TEST_F(MainWindowTest, ReferenceCommandsAndPersonListsFollowTheCaptionRule)
         focus->setFocus();
         QTest::keyClick(focus, Qt::Key_F1);
         ASSERT_NE(window().helpViewer(), nullptr);
-        EXPECT_EQ(window().helpViewer()->browser()->source().fileName().toStdString(),
-                  name == u"Правление"_s ? "8000.html" : "8100.html");
+        EXPECT_EQ(window().helpViewer()->browser()->source().fileName().toStdString(), "1000.html");
     }
 }
 

@@ -1,6 +1,6 @@
 // The quiz window driven as a reader drives it: a chapter answered to its end through the
 // answer window, the picture buttons, "Перейти" of a dynasty answer, another chapter midway,
-// Esc and F1.
+// Esc.
 #include "quiz/ui/tfmrightanswer.h"
 #include "quiz/ui/tftests.h"
 
@@ -272,8 +272,9 @@ TEST_F(QuizWindowTest, KeysOfTheWindow)
     choose(1);
     m_window->activateWindow();
     m_window->QuestMemo->setFocus();
+    // F1 is the main window's (the start page), as in every child window.
     QTest::keyClick(m_window->QuestMemo, Qt::Key_F1);
-    EXPECT_EQ(m_main->topics, QList<int>{HelpTopic::Quiz});
+    EXPECT_TRUE(m_main->topics.isEmpty());
     // Esc reaches the window whichever control has the focus.
     QTest::keyClick(m_window->YesBtn[0], Qt::Key_Escape);
     QApplication::processEvents();

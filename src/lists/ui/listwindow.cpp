@@ -84,24 +84,4 @@ void ListWindow::titleClicked(DataGrid *grid, Dataset &dataset, int column)
     }
 }
 
-bool ListWindow::event(QEvent *event)
-{
-    // F1 is the window's own topic, not the start page the main window's shortcut opens.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
-}
-
-void ListWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        if (MainOperations *main = MainOperations::instance())
-            main->showHelp(m_helpTopic);
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 } // namespace lineo

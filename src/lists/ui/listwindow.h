@@ -1,6 +1,7 @@
 #pragma once
-// What the windows of the reference lists share: the manual's topic on F1, the navigator of
-// four moving buttons and the sorting by a click on a column title.
+// What the windows of the reference lists share: the manual's topic of the window (F1 itself
+// opens the start page, as in every child window), the navigator of four moving buttons and
+// the sorting by a click on a column title.
 
 #include <QString>
 #include <QWidget>
@@ -33,9 +34,6 @@ protected:
     void addNavigator(QHBoxLayout *row, Dataset &dataset, const QString &prefix);
     // The title click of the grid, with a failure shown in the error box.
     void titleClicked(DataGrid *grid, Dataset &dataset, int column);
-
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     int m_helpTopic;

@@ -173,17 +173,13 @@ bool TFTests::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         // The chapter box's open list keeps its own Esc.
         const bool listOpen = ClassTestsCombo && ClassTestsCombo->view() && ClassTestsCombo->view()->isVisible();
-        if (key == Qt::Key_F1 || (key == Qt::Key_Escape && !listOpen)) {
+        // F1 is left to the main window: the start page of the manual, as in every child window.
+        if (key == Qt::Key_Escape && !listOpen) {
             if (type == QEvent::ShortcutOverride) {
                 event->accept();
                 return true;
             }
-            if (key == Qt::Key_F1) {
-                if (MainOperations *main = MainOperations::instance())
-                    main->showHelp(HelpTopic::Quiz);
-            } else {
-                close();
-            }
+            close();
             return true;
         }
     }
