@@ -284,8 +284,10 @@ bool TreeBuilder::resume(qint64 sliceMs)
         TreeNodeStore &store = *m_store;
         const bool descendants = m_kind == TreeKind::Descendants;
         // Expand, depth first without recursion: a frame is the run of children being walked.
+        // Each slice takes one person at least.
+        bool tookOne = false;
         while (!m_frames.empty() && !m_result.stopped) {
-            if (sliceMs >= 0 && slice.elapsed() >= sliceMs)
+            if (tookOne && sliceMs >= 0 && slice.elapsed() >= sliceMs)
                 return false;
             Frame &f = m_frames.back();
             if (f.next >= f.count || store.level(f.first + f.next) >= m_options.depth) {
@@ -293,6 +295,7 @@ bool TreeBuilder::resume(qint64 sliceMs)
                 continue;
             }
             const int node = f.first + f.next++;
+            tookOne = true;
             bool going = true;
             if (descendants) {
                 const bool man = store.sex(node) == 1;
