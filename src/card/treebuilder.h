@@ -104,6 +104,8 @@ public:
     bool resume(qint64 sliceMs);
     bool isRunning() const { return m_running; }
     const TreeResult &result() const { return m_result; }
+    // Since the build began; while it runs, the time so far.
+    qint64 elapsedMs() const { return m_running ? m_timer.elapsed() : m_result.elapsedMs; }
 
     static QString counterText(TreeKind kind, int count);   // "Всего потомков: 5"
     static QString timeText(qint64 elapsedMs);              // "Всего: 1.25  cек."

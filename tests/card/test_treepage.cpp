@@ -335,7 +335,9 @@ TEST_F(TreePageTest, StopDuringALongBuildLeavesAPartialExpandedTree)
     ASSERT_TRUE(waitSlices(p, 3));
     EXPECT_FALSE(p->buildButton()->isEnabled());
     EXPECT_TRUE(p->counterLabel()->text().startsWith(u"Всего предков: "_s));
+    // Three slices of SliceMs at least have passed: the time label shows them.
     EXPECT_TRUE(p->timeLabel()->text().endsWith(u"  cек."_s));
+    EXPECT_NE(p->timeLabel()->text(), TreeBuilder::timeText(0));
     p->stopButton()->click();
     // The next slice ends it.
     QTest::qWait(0);

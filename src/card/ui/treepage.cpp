@@ -319,7 +319,7 @@ void TreePage::slice()
 void TreePage::showProgress()
 {
     const TreeResult &r = m_builder->result();
-    m_timeLabel->setText(TreeBuilder::timeText(m_builder->isRunning() ? r.elapsedMs : r.elapsedMs));
+    m_timeLabel->setText(TreeBuilder::timeText(m_builder->elapsedMs()));
     m_counterLabel->setText(TreeBuilder::counterText(m_kind, r.count));
 }
 
