@@ -148,6 +148,13 @@ QVariant TreeModel::data(const QModelIndex &index, int role) const
         if (c == SpousesColumn)
             return m_store.spousesText(node);
         return QString::number(m_store.level(node));
+    case Qt::ToolTipRole:
+        // The whole text where the column cuts it.
+        if (c == PersonColumn)
+            return m_store.displayText(node);
+        if (c == SpousesColumn && m_store.spousesText(node).size() > 0)
+            return m_store.spousesText(node);
+        return {};
     case Qt::ForegroundRole:
         if (c == PersonColumn && node == 0)
             return QBrush(RootColor);

@@ -27,6 +27,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -329,6 +330,7 @@ void TreePage::endBuild(bool failed)
     const TreeResult &r = m_builder->result();
     m_model->endBuild();
     m_tree->expandAll();
+    fitColumns();
     m_tree->setFocus();
     const QModelIndex root = m_model->index(0, 0);
     if (root.isValid())
@@ -343,6 +345,21 @@ void TreePage::endBuild(bool failed)
     m_buildBtn->setToolTip({});
     Q_UNUSED(failed);
     emit buildFinished();
+}
+
+// The text columns as wide as their texts (the view measures the first thousand rows), never
+// narrower than they start.
+void TreePage::fitColumns()
+{
+    const bool descendants = m_kind == TreeKind::Descendants;
+    const std::pair<int, int> columns[] = {{TreeModel::PersonColumn, descendants ? 430 : 560},
+                                           {descendants ? int(TreeModel::SpousesColumn) : -1, 380}};
+    for (const auto &[column, least] : columns)
+        if (column >= 0) {
+            m_tree->resizeColumnToContents(column);
+            if (m_tree->columnWidth(column) < least)
+                m_tree->setColumnWidth(column, least);
+        }
 }
 
 void TreePage::StopBtnClick()

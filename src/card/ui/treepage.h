@@ -103,6 +103,7 @@ private:
     void slice();
     void endBuild(bool failed);
     void showProgress();
+    void fitColumns();
     QModelIndex focusedIndex() const;
     void setBranchExpanded(const QModelIndex &index, bool expanded);
 

@@ -48,35 +48,63 @@ QList<TreePrinter::Row> TreePrinter::visibleRows(const QTreeView *view)
     return rows;
 }
 
+// The columns are as wide as their printed texts need; a tree wider than the page is printed
+// in a smaller font (down to MinScale of the view's), and what still does not fit is cut.
 int TreePrinter::paginate(const QPaintDevice *device, const QRectF &area)
 {
+    constexpr double MinScale = 0.6;
     m_area = area;
     m_rows = visibleRows(m_view);
-    const double scale = device->logicalDpiX() / 96.0;
-    m_font = m_view->font();
-    if (m_font.pointSizeF() <= 0)
-        m_font.setPointSizeF(9);
-    // The point size is kept on paper; the font is told the device's resolution.
-    QFont measured(m_font, device);
-    const QFontMetricsF fm(measured);
-    m_rowHeight = std::ceil(fm.height() * 1.35);
-    m_padding = fm.averageCharWidth() * 0.5;
-    m_icon = std::min(16.0 * scale, m_rowHeight * 0.9);
-    m_indent = m_view->indentation() * scale;
+    const double dpiScale = device->logicalDpiX() / 96.0;
+    QFont base = m_view->font();
+    if (base.pointSizeF() <= 0)
+        base.setPointSizeF(9);
 
-    m_columns.clear();
+    QList<int> columns;
     const QHeaderView *header = m_view->header();
-    double total = 0;
     for (int v = 0; v < header->count(); ++v) {
         const int c = header->logicalIndex(v);
-        if (m_view->isColumnHidden(c))
-            continue;
-        m_columns.append({c, m_view->columnWidth(c) * scale});
-        total += m_columns.back().width;
+        if (!m_view->isColumnHidden(c))
+            columns.append(c);
     }
-    if (total > area.width() && total > 0)
-        for (Column &c : m_columns)
-            c.width *= area.width() / total;
+    // The widest text of each column and the deepest indentation, at the view's font.
+    const auto measure = [&](const QFont &font, QList<double> &widths) {
+        const QFontMetricsF fm(QFont(font, device));
+        m_rowHeight = std::ceil(fm.height() * 1.35);
+        m_padding = fm.averageCharWidth() * 0.5;
+        m_icon = std::min(16.0 * dpiScale, m_rowHeight * 0.9);
+        m_indent = m_view->indentation() * dpiScale * font.pointSizeF() / base.pointSizeF();
+        widths = QList<double>(columns.size(), 0.0);
+        for (const Row &row : m_rows)
+            for (int c = 0; c < columns.size(); ++c) {
+                double w = fm.horizontalAdvance(row.index.siblingAtColumn(columns[c]).data().toString()) + 2 * m_padding;
+                if (c == 0)
+                    w += row.depth * m_indent + m_icon + m_padding;
+                widths[c] = std::max(widths[c], w);
+            }
+    };
+    QList<double> widths;
+    m_font = base;
+    measure(m_font, widths);
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    if (total > area.width() && total > 0) {
+        const double scale = std::max(MinScale, area.width() / total);
+        m_font.setPointSizeF(base.pointSizeF() * scale);
+        measure(m_font, widths);
+        total = 0;
+        for (double w : widths)
+            total += w;
+        // Still too wide: the widest column gives way.
+        if (total > area.width()) {
+            const auto widest = std::max_element(widths.begin(), widths.end());
+            *widest = std::max(0.0, *widest - (total - area.width()));
+        }
+    }
+    m_columns.clear();
+    for (int c = 0; c < columns.size(); ++c)
+        m_columns.append({columns[c], widths[c]});
     m_rowsPerPage = std::max(1, int(area.height() / m_rowHeight));
     return std::max(1, int((m_rows.size() + m_rowsPerPage - 1) / m_rowsPerPage));
 }

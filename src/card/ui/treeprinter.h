@@ -1,8 +1,8 @@
 #pragma once
 // Prints a card's tree as its view shows it: the rows that are visible (the expanded nodes'
 // children, in the view's order) with their indentation, icons, texts and colours, the
-// view's visible columns in its widths, scaled down to the page width when wider; no column
-// header. Pages are laid out first; paints on any paged device (a printer, a PDF writer,
+// view's visible columns as wide as their texts (a smaller font when the page is narrower);
+// no column header. Pages are laid out first; paints on any paged device (a printer, a PDF writer,
 // the preview's pages).
 
 #include <QFont>
