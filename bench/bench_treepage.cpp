@@ -3,7 +3,8 @@
 // the slices), then "Развернуть все" and "Свернуть все" with the repaint that follows; an
 // ancestor build of depth 60 of the person of the largest code with a click on "Остановить"
 // posted after 1 s: how long until the build has ended, how often the time label repainted
-// meanwhile and the longest pause of the event loop.
+// meanwhile and the longest pause of the event loop; the ancestor tree of depth 20 of that
+// person on the page, with the peak memory of the process.
 #include "card/ui/treemodel.h"
 #include "card/ui/treepage.h"
 
@@ -132,6 +133,35 @@ void CollapseAll100k(benchmark::State &state)
     state.counters["nodes"] = page.model()->store().size();
 }
 BENCHMARK(CollapseAll100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+long statusKb(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key(field);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The ancestor tree of depth 20 of the person of the largest code, built and shown expanded on
+// the page, with the peak memory of the whole process.
+void AncestorsDepth20OnThePage(benchmark::State &state)
+{
+    TreePage page(TreeKind::Ancestors, largestCode(), g_db);
+    page.resize(1000, 700);
+    page.show();
+    page.depthEdit()->setText(u"20"_s);
+    for (auto _ : state) {
+        page.Build(true);
+        waitBuilt(page);
+    }
+    state.counters["nodes"] = page.model()->store().size();
+    state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+}
+BENCHMARK(AncestorsDepth20OnThePage)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Counts the time label's paint events.
 class PaintCounter : public QObject
