@@ -54,18 +54,22 @@ QIcon TreeModel::sexIcon(int sex, bool hot)
 
 TreeModel::TreeModel(TreeKind kind, QObject *parent) : QAbstractItemModel(parent), m_kind(kind) {}
 
+// Two short resets rather than one across the build: between them the views know an empty
+// model and hold no index into the store.
 void TreeModel::beginBuild()
 {
     if (m_building)
         return;
     beginResetModel();
     m_building = true;
+    endResetModel();
 }
 
 void TreeModel::endBuild()
 {
     if (!m_building)
         return;
+    beginResetModel();
     m_building = false;
     endResetModel();
 }
