@@ -2,7 +2,7 @@
 // descendant tree of 100,000 nodes or more (spouses on) built on the page (its event loop running between
 // the slices), then "Развернуть все" and "Свернуть все" with the repaint that follows; an
 // ancestor build of depth 60 of the person of the largest code with a click on "Остановить"
-// posted after 1 s: how long until the build has ended, how often the time label repainted
+// posted after 1 s and after 5 s: how long until the build has ended, how often the time label repainted
 // meanwhile and the longest pause of the event loop; the ancestor tree of depth 20 of that
 // person on the page, with the peak memory of the process.
 #include "card/ui/treemodel.h"
@@ -201,7 +201,7 @@ void StopWhileBuilding(benchmark::State &state)
             lastTick = now;
         });
         // The click, as the system would deliver it: posted after a second of building.
-        QTimer::singleShot(1000, &page, [&] {
+        QTimer::singleShot(int(state.range(0)), &page, [&] {
             paintsBeforeClick = counter.paints;
             clickAt = clock.nsecsElapsed();
             QPushButton *stop = page.stopButton();
@@ -236,8 +236,9 @@ void StopWhileBuilding(benchmark::State &state)
     state.counters["time_label_paints_per_s"] = paintsPerSecond;
     state.counters["longest_loop_pause_ms"] = longestPauseMs;
     state.counters["nodes_at_stop"] = nodes;
+    state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
 }
-BENCHMARK(StopWhileBuilding)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StopWhileBuilding)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
