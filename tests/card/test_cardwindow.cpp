@@ -13,6 +13,8 @@
 #include "app/ui/taskbar.h"
 #include "app/ui/windowregistry.h"
 #include "card/ui/tfhanketa.h"
+#include "card/ui/treemodel.h"
+#include "card/ui/treepage.h"
 #include "familylist/ui/tfdialsystrosp.h"
 #include "familylist/ui/tfprogress.h"
 #include "familylist/ui/tfrospis.h"
@@ -117,10 +119,11 @@ TEST_F(CardWindowTest, EightPagesWithTheirCaptionsTopicsAndControls)
         EXPECT_EQ(c->pages()->tabText(page), captions[page]);
         EXPECT_EQ(TFHAnketa::pageHelpTopic(page), topics[page]);
     }
-    // The tree pages stay empty until the trees are built; they say so.
-    for (int page : {5, 6}) {
-        EXPECT_TRUE(c->pages()->widget(page)->children().isEmpty());
-        EXPECT_TRUE(c->pages()->tabToolTip(page).contains(u"ещё не доступно"_s));
+    // The tree pages hold their trees, unbuilt until first selected.
+    for (TreePage *tree : {c->descendantsPage(), c->ancestorsPage()}) {
+        ASSERT_NE(tree, nullptr);
+        EXPECT_FALSE(tree->isBuilt());
+        EXPECT_EQ(tree->model()->rowCount(), 0);
     }
     EXPECT_EQ(c->pages()->currentIndex(), 0);
     select(c, TFHAnketa::SiblingsPage);

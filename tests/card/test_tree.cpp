@@ -1,11 +1,8 @@
-// The ancestor and descendant trees over a small written house: a table of trees (texts,
-// levels and counters), the stop during a build and before it, and lineo-cli tree.
-//
-//   1 Адам x 2 Ева: 3 Борис, 4 Вера          3 Борис x 5 Галина: 6 Денис, 7 Елена
-//   4 Вера x 8 Жорж: 9 Зиновий               9 Зиновий x 7 Елена (cousins): 10 Игорь
-//   11 Кирилл: childless, notes and pictures, married to 12 Лада and 13 Мила (by-name Тихая)
-//   5 Галина: father 1000001, mother -1; a row 1000001 exists and names nobody's parent
+// The ancestor and descendant trees over a small written house (treefixture.h): a table of
+// trees (texts, levels and counters), the stop during a build and before it, builds in slices
+// and lineo-cli tree.
 #include "support/fixturedatabase.h"
+#include "treefixture.h"
 
 #include "card/treebuilder.h"
 #include "cli/commandtable.h"
@@ -23,56 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct TreePerson
-{
-    int id;
-    QVariant father, mother;
-    QString name1, nick;
-    int sex;
-    QVariant birth, death;
-    bool noChildren = false;
-    int foto = 0, addInfo = 0;
-};
-
-void writeTreeHouse(LineoFileBuilder &b)
-{
-    const QVariant n;
-    const TreePerson persons[] = {
-        {1, n, n, u"Адам"_s, {}, 1, 1000, 1070},
-        {2, n, n, u"Ева"_s, {}, 2, 1005, n},
-        {3, 1, 2, u"Борис"_s, {}, 1, 1030, 1090},
-        {4, 1, 2, u"Вера"_s, {}, 2, 1032, n},
-        {5, 1000001, -1, u"Галина"_s, {}, 2, n, n},
-        {6, 3, 5, u"Денис"_s, {}, 1, 1060, n},
-        {7, 3, 5, u"Елена"_s, {}, 2, 1062, n},
-        {8, n, n, u"Жорж"_s, {}, 1, n, n},
-        {9, 8, 4, u"Зиновий"_s, {}, 1, 1058, n},
-        {10, 9, 7, u"Игорь"_s, {}, 1, 1085, n},
-        {11, n, n, u"Кирилл"_s, {}, 1, 1100, 1150, true, 2, 1},
-        {12, n, n, u"Лада"_s, {}, 2, 1105, n},
-        {13, n, n, u"Мила"_s, u"Тихая"_s, 2, n, 1160},
-        {1000001, n, n, u"Чужой"_s, {}, 1, n, n},
-    };
-    for (const TreePerson &p : persons)
-        b.addRow(u"Names01"_s, QVariantMap{{u"Name_ID"_s, p.id}, {u"Father_ID"_s, p.father}, {u"Mother_ID"_s, p.mother},
-                                           {u"Name1"_s, p.name1}, {u"NickName"_s, p.nick}, {u"Sex"_s, p.sex},
-                                           {u"Birth_Year"_s, p.birth}, {u"Death_Year"_s, p.death},
-                                           {u"NoChildren"_s, p.noChildren}, {u"Pr_Foto"_s, p.foto},
-                                           {u"Pr_AddInfo"_s, p.addInfo}});
-    // Own_ID, Spouse_ID, Place, Add_Info, Start_Date, Gr_Start_Date, End_Date, Gr_End_DAte,
-    // Start_Year, Gr_Start_Year, End_Year, Gr_End_Year, Morg, PrDel
-    const auto marriage = [&](int own, int spouse) {
-        b.addRow(u"Spouses"_s, QVariantList{own, spouse, n, n, n, n, n, n, n, n, n, n, false, 0});
-    };
-    marriage(1, 2);
-    marriage(11, 12);
-    marriage(13, 11);
-}
-
 class TreeTest : public FixtureDatabaseTest<TreeTest>
 {
 public:
-    static void build(LineoFileBuilder &file) { writeTreeHouse(file); }
+    static void build(LineoFileBuilder &file)
+    {
+        writeTreeHouse(file);
+        writeLongHouse(file);
+    }
 
 protected:
     void SetUp() override
@@ -239,6 +194,74 @@ TEST_F(TreeTest, StopRequestedBeforeABuildLeavesTheTreeAsItIs)
     EXPECT_TRUE(TreeStop::isRequested(TreeKind::Ancestors));
     TreeStop::clear(TreeKind::Ancestors);
     EXPECT_EQ(builder.build(3, o, store).count, 3);
+}
+
+TEST_F(TreeTest, ABuildInSlicesMatchesAWholeOne)
+{
+    for (TreeKind kind : {TreeKind::Descendants, TreeKind::Ancestors}) {
+        SCOPED_TRACE(kind == TreeKind::Descendants ? "descendants" : "ancestors");
+        TreeOptions o = TreeOptions::initial(kind);
+        o.depth = 9;
+        o.spouses = true;
+        const qint64 root = kind == TreeKind::Descendants ? longMan(0) : longWoman(12);
+        TreeNodeStore whole;
+        const TreeResult w = TreeBuilder(&m_db, kind).build(root, o, whole);
+        ASSERT_EQ(whole.size(), 1023);    // 2 + 4 + ... + 512 lines below the root
+
+        TreeBuilder builder(&m_db, kind);
+        TreeNodeStore sliced;
+        ASSERT_TRUE(builder.begin(root, o, sliced));
+        EXPECT_EQ(TreeStop::running(kind), 1);
+        int slices = 0;
+        while (!builder.resume(0))
+            ++slices;
+        EXPECT_GT(slices, 100);    // a zero slice takes one person at a time
+        EXPECT_FALSE(builder.isRunning());
+        EXPECT_EQ(TreeStop::running(kind), 0);
+        EXPECT_EQ(builder.result().count, w.count);
+        EXPECT_EQ(lines(sliced), lines(whole));
+    }
+}
+
+TEST_F(TreeTest, OneRequestStopsEveryBuildOfItsKindAndNothingElse)
+{
+    TreeOptions o = TreeOptions::initial(TreeKind::Descendants);
+    o.depth = 60;
+    TreeNodeStore s1, s2, s3;
+    TreeBuilder first(&m_db, TreeKind::Descendants), second(&m_db, TreeKind::Descendants);
+    TreeBuilder other(&m_db, TreeKind::Ancestors);
+    ASSERT_TRUE(first.begin(longMan(0), o, s1));
+    ASSERT_TRUE(second.begin(longWoman(0), o, s2));
+    ASSERT_TRUE(other.begin(longMan(20), TreeOptions::initial(TreeKind::Ancestors), s3));
+    EXPECT_FALSE(first.resume(2));
+    EXPECT_FALSE(second.resume(2));
+    TreeStop::request(TreeKind::Descendants);
+    // The first to end leaves the request to the other one still running.
+    EXPECT_TRUE(first.resume(1000));
+    EXPECT_TRUE(TreeStop::isRequested(TreeKind::Descendants));
+    EXPECT_TRUE(second.resume(1000));
+    EXPECT_TRUE(first.result().stopped);
+    EXPECT_TRUE(second.result().stopped);
+    EXPECT_FALSE(TreeStop::isRequested(TreeKind::Descendants));
+    EXPECT_TRUE(other.resume(-1));
+    EXPECT_FALSE(other.result().stopped);
+    EXPECT_EQ(s3.size(), 15);
+}
+
+TEST_F(TreeTest, DestroyingARunningBuildEndsIt)
+{
+    TreeNodeStore store;
+    TreeOptions o = TreeOptions::initial(TreeKind::Ancestors);
+    o.depth = 30;
+    {
+        TreeBuilder builder(&m_db, TreeKind::Ancestors);
+        ASSERT_TRUE(builder.begin(longMan(35), o, store));
+        EXPECT_FALSE(builder.resume(1));
+        TreeStop::request(TreeKind::Ancestors);
+    }
+    EXPECT_EQ(TreeStop::running(TreeKind::Ancestors), 0);
+    EXPECT_FALSE(TreeStop::isRequested(TreeKind::Ancestors));
+    EXPECT_GT(store.size(), 1);
 }
 
 TEST_F(TreeTest, Texts)

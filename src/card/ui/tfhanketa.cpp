@@ -5,6 +5,7 @@
 #include "familylist/ui/familylistrequest.h"
 #include "picturepreview.h"
 #include "readonlycombobox.h"
+#include "treepage.h"
 
 #include "shell/appstate.h"
 #include "shell/datagrid.h"
@@ -172,9 +173,6 @@ TFHAnketa::TFHAnketa(qint64 personCode, QWidget *parent, LineoDatabase *database
         w->setObjectName(u"Page%1"_s.arg(page));
         PageControl1->addTab(w, pageCaption(page));
     }
-    // The trees come with their own pages' build; until then the pages stay empty.
-    for (int page : {DescendantsPage, AncestorsPage})
-        PageControl1->setTabToolTip(page, notInThisVersionHint(pageCaption(page)));
     HelpBtn = new QToolButton(PageControl1);
     HelpBtn->setObjectName(u"HelpBtn"_s);
     HelpBtn->setText(u"?"_s);
@@ -187,6 +185,15 @@ TFHAnketa::TFHAnketa(qint64 personCode, QWidget *parent, LineoDatabase *database
     buildSpousesPage(PageControl1->widget(SpousesPage));
     buildSiblingsPage(PageControl1->widget(SiblingsPage));
     buildEventsPage(PageControl1->widget(EventsPage));
+    for (int page : {DescendantsPage, AncestorsPage}) {
+        QWidget *w = PageControl1->widget(page);
+        auto *layout = new QVBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *tree = new TreePage(page == DescendantsPage ? TreeKind::Descendants : TreeKind::Ancestors, m_code,
+                                  m_database, w);
+        layout->addWidget(tree);
+        (page == DescendantsPage ? m_descendantsPage : m_ancestorsPage) = tree;
+    }
     buildNotesPage(PageControl1->widget(NotesPage));
 
     auto *buttons = new QHBoxLayout;
@@ -761,8 +768,10 @@ void TFHAnketa::PageControl1Change(int index)
         run(&TFHAnketa::ShowEvents);
         break;
     case DescendantsPage:
+        m_descendantsPage->PageSelected();
+        break;
     case AncestorsPage:
-        // Built on their first showing, with the trees.
+        m_ancestorsPage->PageSelected();
         break;
     default:
         break;

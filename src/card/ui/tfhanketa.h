@@ -39,6 +39,7 @@ class FieldBinder;
 class LineoDatabase;
 class PicturePreview;
 class ReadOnlyComboBox;
+class TreePage;
 
 class TFHAnketa : public QWidget, public PictureBrowser
 {
@@ -59,6 +60,8 @@ public:
     qint64 personCode() const { return m_code; }
     PersonCard &card() { return m_card; }
     QTabWidget *pages() const { return PageControl1; }
+    TreePage *descendantsPage() const { return m_descendantsPage; }
+    TreePage *ancestorsPage() const { return m_ancestorsPage; }
 
     // Each time the card becomes the active child window: the date edits by the calendar
     // style, the picture counter and preview, the notes icon, the print command.
@@ -193,6 +196,10 @@ private:
     QPushButton *GoToCousinButton = nullptr;
 
     DataGrid *EventsGrid = nullptr;
+
+    // Pages "Дерево потомков" and "Дерево предков"
+    TreePage *m_descendantsPage = nullptr;
+    TreePage *m_ancestorsPage = nullptr;
 
     // Page "Примечания"
     QTextEdit *NotesEditor = nullptr;
