@@ -284,7 +284,8 @@ TEST_F(ListWindowsTest, DynastiesAndCausesOpenTheirPersonLists)
     find->close();
 }
 
-TEST_F(ListWindowsTest, F1OpensEachWindowsTopic)
+// F1 is the main window's shortcut (the start page), as in every child window.
+TEST_F(ListWindowsTest, F1IsLeftToTheMainWindow)
 {
     TFGovern govern;
     TFKings kings(2, 1);
@@ -296,7 +297,7 @@ TEST_F(ListWindowsTest, F1OpensEachWindowsTopic)
         window->show();
         QTest::keyClick(focus, Qt::Key_F1);
     }
-    EXPECT_EQ(m_main->topics, (QList<int>{HelpTopic::Reigns, HelpTopic::Rulers, HelpTopic::Dynasties, HelpTopic::CausesOfDeath}));
+    EXPECT_TRUE(m_main->topics.isEmpty());
 }
 
 class EmptyListsTest : public FixtureDatabaseTest<EmptyListsTest>
