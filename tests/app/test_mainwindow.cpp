@@ -362,9 +362,8 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         bool toolButton;
     };
     const Case cases[] = {
-        {u"LCAItem"_s, false},     {u"GovItem"_s, false},        {u"DinastyItem"_s, false},
-        {u"DeathItem"_s, false},   {u"TestsItem"_s, false},      {u"LCAButton"_s, true},
-        {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},     {u"tbDeath_Reason"_s, true},
+        {u"GovItem"_s, false},     {u"DinastyItem"_s, false},    {u"DeathItem"_s, false},
+        {u"TestsItem"_s, false},   {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},     {u"tbDeath_Reason"_s, true},
         {u"TestButton"_s, true},
     };
     for (const Case &c : cases) {
@@ -381,6 +380,21 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
 
     EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
     EXPECT_TRUE(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled());
+}
+
+TEST_F(MainWindowTest, CommonAncestorCommandOpensOneWindow)
+{
+    showWindow();
+    QToolButton *button = window().findChild<QToolButton *>(u"LCAButton"_s);
+    QAction *item = window().findChild<QAction *>(u"LCAItem"_s);
+    ASSERT_TRUE(button && item);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    item->trigger();
+    ASSERT_EQ(window().childWindows().size(), 1);
+    EXPECT_EQ(window().childWindows().first()->windowTitle(), u"Поиск общих предков персон"_s);
+    EXPECT_EQ(window().childWindows().first()->objectName(), u"FFindLCA"_s);
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)

@@ -177,7 +177,7 @@ void MainWindow::createMenus()
     QAction *dinasty = menuAction(hist, u"DinastyItem"_s, u"Династии"_s, 17);
     QAction *death = menuAction(hist, u"DeathItem"_s, u"Причины смерти"_s, 16);
     connect(m_searchItem, &QAction::triggered, this, &MainWindow::SearchItemClick);
-    disableWindowCommand(lca, LcaCaption);
+    connect(lca, &QAction::triggered, this, &MainWindow::LCAItemClick);
     disableWindowCommand(gov, GovernCaption);
     disableWindowCommand(dinasty, DinastyCaption);
     disableWindowCommand(death, ReasonCaption);
@@ -264,7 +264,8 @@ void MainWindow::createToolBar()
     QToolButton *search = toolButton(u"tlbHSearch"_s, u"Поиск исторических персон"_s, 0);
     m_searchTool = search->defaultAction();
     connect(m_searchTool, &QAction::triggered, this, &MainWindow::SearchItemClick);
-    disable(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15), LcaCaption);
+    connect(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::LCAItemClick);
     m_toolBar->addSeparator();
     disable(toolButton(u"GovTBtn"_s, u"Правления"_s, 2), GovernCaption);
     disable(toolButton(u"ToolButton1"_s, u"Династии"_s, 17), DinastyCaption);
@@ -623,6 +624,11 @@ void MainWindow::CloseAll()
 void MainWindow::SearchItemClick()
 {
     CreateSearchForm(SearchCaption);
+}
+
+void MainWindow::LCAItemClick()
+{
+    m_registry->open(LcaCaption, [] { return WindowFactory::createLcaWindow(); });
 }
 
 void MainWindow::AboutItemClick()

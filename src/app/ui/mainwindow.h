@@ -102,6 +102,7 @@ private:
 
     // Handlers.
     void SearchItemClick();
+    void LCAItemClick();
     void AboutItemClick();
     void ManualItemClick();
     void HelpButtonClick();

@@ -2,6 +2,7 @@
 
 #include "card/cardcaption.h"
 #include "card/ui/tfhanketa.h"
+#include "kinship/ui/tffindlca.h"
 #include "search/ui/searchwindow.h"
 
 #include <QWidget>
@@ -11,6 +12,11 @@ namespace lineo::WindowFactory {
 QWidget *createSearchWindow(const QString &caption, QWidget *parent)
 {
     return new SearchWindow(caption, parent);
+}
+
+QWidget *createLcaWindow(QWidget *parent)
+{
+    return new TFFindLCA(parent);
 }
 
 QWidget *createPersonCard(qint64 personCode, QWidget *parent)

@@ -13,6 +13,9 @@ namespace lineo::WindowFactory {
 // The search window (a plain QWidget content for the workspace).
 QWidget *createSearchWindow(const QString &caption, QWidget *parent = nullptr);
 
+// The common-ancestor window (TFFindLCA), one at a time.
+QWidget *createLcaWindow(QWidget *parent = nullptr);
+
 // A person card (TFHAnketa) of a person code.
 QWidget *createPersonCard(qint64 personCode, QWidget *parent = nullptr);
 // The person code of a window that is a person card; nothing for any other window.
