@@ -526,6 +526,10 @@ TEST_F(LcaWindowTest, TreeForSiblingsGrandfatherAndTheSecondRow)
             {u"Всеволод Ярославич Рюрикович (1030 - 1093)"_s, 3, 1},
             {u"Владимир Всеволодович Рюрикович (Мономах) (1053 - 1125)"_s, 4, 2}});
 
+    // Another person entered after the run: the tree still shows the persons of the run.
+    typeCode(1, u"5"_s);
+    EXPECT_EQ(buildLcaTree(*m_window->treeSource())[2].text, u"Святополк Изяславич Рюрикович (1050 - 1113)"_s);
+
     // The button shows the tree window, built on activation, every node expanded, coloured.
     QStringList shown;
     bool bold = false;

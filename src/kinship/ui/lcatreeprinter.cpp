@@ -14,6 +14,7 @@ namespace {
 constexpr double RowHeight = 20;   // at 96 dpi, as on screen
 constexpr double Indent = 18;
 constexpr double Padding = 4;
+constexpr double MinimumPointSize = 9;
 
 } // namespace
 
@@ -21,9 +22,10 @@ LcaTreePrinter::LcaTreePrinter(std::vector<LcaTreeNode> nodes, int personWidth, 
     : m_nodes(std::move(nodes)), m_personWidth(std::max(personWidth, 1)), m_levelWidth(std::max(levelWidth, 1)),
       m_font(std::move(font))
 {
-    // Kept in points on paper whatever the screen's size unit.
+    // In points on paper whatever the screen's size unit, and not below what reads on paper.
     if (m_font.pointSizeF() <= 0)
         m_font.setPointSizeF(std::max(1, m_font.pixelSize()) * 72.0 / 96.0);
+    m_font.setPointSizeF(std::max(m_font.pointSizeF(), MinimumPointSize));
 }
 
 int LcaTreePrinter::paginate(const QPaintDevice *device, const QRect &area)

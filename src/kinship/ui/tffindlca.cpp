@@ -90,6 +90,14 @@ std::optional<qint32> LcaCodeEdit::code() const
     return qint32(value);
 }
 
+void LcaCodeEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Entered from the keyboard, the code is selected, so that typing replaces the 0.
+    if (event->reason() != Qt::MouseFocusReason)
+        QTimer::singleShot(0, this, &QLineEdit::selectAll);
+}
+
 void LcaCodeEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
@@ -551,6 +559,8 @@ void TFFindLCA::FindLCABtnClick()
     }
     m_p1 = p[0];
     m_p2 = p[1];
+    m_runEntry[0] = m_entry[0];
+    m_runEntry[1] = m_entry[1];
 
     FindLCABtn->setEnabled(false);
     LCATreeBtn->setEnabled(false);
@@ -774,8 +784,9 @@ std::optional<LcaTreeSource> TFFindLCA::treeSource() const
         source.path1.append(p.nameFull);
     for (const LcaPathRow &p : m_result.pathTbl2)
         source.path2.append(p.nameFull);
-    source.text1 = AppState::instance().lcaText1;
-    source.text2 = AppState::instance().lcaText2;
+    // The persons of the run shown, not those entered since.
+    source.text1 = m_runEntry[0] ? m_runEntry[0]->text : QString();
+    source.text2 = m_runEntry[1] ? m_runEntry[1]->text : QString();
     return source;
 }
 
@@ -810,6 +821,17 @@ void TFFindLCA::showEvent(QShowEvent *event)
         }
     }
     focusOnActivation();
+}
+
+void TFFindLCA::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()); button && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    QWidget::keyPressEvent(event);
 }
 
 void TFFindLCA::closeEvent(QCloseEvent *event)

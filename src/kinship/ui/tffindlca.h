@@ -54,6 +54,7 @@ signals:
     void enterPressed();
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };
@@ -84,6 +85,9 @@ public:
     const LcaResult &result() const { return m_result; }
     // The person of an entry as the lookup filled it; nothing when the field holds no found code.
     const std::optional<LcaPersonEntry> &person(int which) const { return m_entry[which == 1 ? 0 : 1]; }
+    // The persons of the last run as they were when it started (the entry fields may have
+    // changed since); nothing for a code not in Names01.
+    const std::optional<LcaPersonEntry> &runPerson(int which) const { return m_runEntry[which == 1 ? 0 : 1]; }
     // What the tree window builds from: the selected result row and the paths.
     std::optional<LcaTreeSource> treeSource() const;
     // The kinship line under the result grid for the selected row; empty when none.
@@ -110,6 +114,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct Side
@@ -156,6 +161,7 @@ private:
     std::unique_ptr<LcaSearchRunner> m_runner;
     std::shared_ptr<const Pedigree> m_links;
     std::optional<LcaPersonEntry> m_entry[2];
+    std::optional<LcaPersonEntry> m_runEntry[2];
     LcaResult m_result;
     quint64 m_run = 0;
     bool m_running = false;

@@ -18,7 +18,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -98,8 +97,7 @@ TFLCATree::TFLCATree(QWidget *parent) : QDialog(parent)
     PrintChldBtn = new QToolButton(bottom);
     PrintChldBtn->setObjectName(u"PrintChldBtn"_s);
     PrintChldBtn->setAutoRaise(true);
-    PrintChldBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    PrintChldBtn->setIcon(QIcon::fromTheme(u"document-print"_s, PrintChldBtn->icon()));
+    PrintChldBtn->setIcon(QIcon::fromTheme(u"document-print"_s));
     PrintChldBtn->setText(u"Печать"_s);
     PrintChldBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     PrintChldBtn->setToolTip(u"Печать дерева"_s);
