@@ -140,6 +140,12 @@ protected:
     QString label(const QString &name) const { return child<QLabel>(name)->text(); }
     bool enabled(const QString &name) const { return child<QWidget>(name)->isEnabled(); }
     LcaGrid *grid(const QString &name) const { return child<LcaGrid>(name); }
+    // The kinship line, named once the grids are shown.
+    QString kinship() const
+    {
+        QCoreApplication::processEvents();
+        return label(u"KinshipLbl"_s);
+    }
 
     // Types a code and leaves the field as Tab does.
     void typeCode(int which, const QString &code)
@@ -356,7 +362,7 @@ TEST_F(LcaWindowTest, PairsGiveTheirAncestorsPathsAndKinship)
         EXPECT_EQ(codes(grid(u"PathGrid1"_s)->model(), 1), c.path1);
         EXPECT_EQ(codes(grid(u"PathGrid2"_s)->model(), 1), c.path2);
         EXPECT_EQ(label(u"PVarningLabel"_s), c.warning);
-        EXPECT_EQ(label(u"KinshipLbl"_s), c.kinship);
+        EXPECT_EQ(kinship(), c.kinship);
         EXPECT_EQ(enabled(u"ResultGrid"_s), found);
         EXPECT_EQ(enabled(u"GoFPBtn"_s), found);
         EXPECT_EQ(enabled(u"LCATreeBtn"_s), found);
@@ -400,7 +406,7 @@ TEST_F(LcaWindowTest, ResultGridIsMaroonWithTitlesInTwoRowsAndQuestionMarksForYe
     EXPECT_EQ(result->shownText(1, 7), u"1050"_s);
     // The selected row names the kinship; the second row (the mother) the same here.
     grid(u"ResultGrid"_s)->setCurrentIndex(model->index(1, 0));
-    EXPECT_EQ(label(u"KinshipLbl"_s), u"Персона 1 — родной брат Персоны 2; Персона 2 — родной брат Персоны 1"_s);
+    EXPECT_EQ(kinship(), u"Персона 1 — родной брат Персоны 2; Персона 2 — родной брат Персоны 1"_s);
 }
 
 TEST_F(LcaWindowTest, GoButtonsAndDoubleClicksOpenCards)

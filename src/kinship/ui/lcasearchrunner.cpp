@@ -93,7 +93,11 @@ void LcaSearchRunner::work(quint64 run, const std::shared_ptr<WorkingCopy> &copy
         links = m_links;
     }
     LcaWalk walk(*links);
-    walk.setProgress([this, run, &walk](const LcaStatistics &s) {
+    // Every 64th entry: often enough for the window's repaints and a stop within microseconds,
+    // rarely enough to cost the walk nothing measurable.
+    walk.setProgress([this, run, &walk, entries = quint32(0)](const LcaStatistics &s) mutable {
+        if ((++entries & 63) != 1)
+            return;
         m_g1.store(s.g1, std::memory_order_relaxed);
         m_g2.store(s.g2, std::memory_order_relaxed);
         m_v1.store(s.v1, std::memory_order_relaxed);

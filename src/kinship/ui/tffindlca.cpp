@@ -580,6 +580,7 @@ void TFFindLCA::FindLCABtnClick()
     ResultGrid->setEnabled(false);
     PCancelBtn->setEnabled(true);
     m_result = {};
+    m_kinship.clear();
     m_resultModel->setRows({});
     m_pathModel1->setRows({});
     m_pathModel2->setRows({});
@@ -693,29 +694,39 @@ void TFFindLCA::showResult(LcaResult result)
         if (grid->model()->rowCount() > 0)
             grid->setCurrentIndex(grid->model()->index(0, 1));
     PTimeLabel->setText(m_result.elapsedText);
+    m_kinship.clear();
     if (!m_result.resultTable.empty())
         ResultGrid->setCurrentIndex(m_resultModel->index(0, 0));
-    ResultRowChanged();
     ResultGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void TFFindLCA::ResultRowChanged()
 {
-    KinshipLbl->setText(kinshipText());
+    // Named after the grids have painted: the result does not wait for the line.
+    KinshipLbl->clear();
+    QTimer::singleShot(0, this, [this, run = m_run] {
+        if (run == m_run && !m_running)
+            KinshipLbl->setText(kinshipText());
+    });
 }
 
-QString TFFindLCA::kinshipText() const
+QString TFFindLCA::kinshipText()
 {
     const int row = ResultGrid->currentRowIndex();
     if (m_result.outcome != LcaOutcome::Found || row < 0 || row >= int(m_result.resultTable.size()))
         return {};
-    try {
-        const std::optional<LcaKinship> kin =
-            const_cast<CommonAncestorSearch &>(m_search).kinship(m_p1, m_p2, m_result.resultTable[size_t(row)].nameId);
-        return kin ? kin->line : QString();
-    } catch (const std::exception &) {
-        return {};
+    m_kinship.resize(m_result.resultTable.size());
+    std::optional<QString> &line = m_kinship[size_t(row)];
+    if (!line) {
+        try {
+            const std::optional<LcaKinship> kin = m_search.kinship(m_p1, m_p2, m_result.resultTable[size_t(row)].nameId);
+            line = kin ? kin->line : QString();
+        } catch (const std::exception &e) {
+            showErrorBox(this, exceptionText(e));
+            line = QString();
+        }
     }
+    return *line;
 }
 
 void TFFindLCA::setPrintEnabled(bool enabled)

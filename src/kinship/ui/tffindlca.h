@@ -90,8 +90,9 @@ public:
     const std::optional<LcaPersonEntry> &runPerson(int which) const { return m_runEntry[which == 1 ? 0 : 1]; }
     // What the tree window builds from: the selected result row and the paths.
     std::optional<LcaTreeSource> treeSource() const;
-    // The kinship line under the result grid for the selected row; empty when none.
-    QString kinshipText() const;
+    // The kinship line under the result grid for the selected row; empty when none. Named
+    // once per row of a run (the generations are counted over whole ancestries).
+    QString kinshipText();
 
     // The caption of the search window that chooses person which.
     static QString choiceCaption(int which);
@@ -163,6 +164,7 @@ private:
     std::optional<LcaPersonEntry> m_entry[2];
     std::optional<LcaPersonEntry> m_runEntry[2];
     LcaResult m_result;
+    std::vector<std::optional<QString>> m_kinship;   // per result row, once named
     quint64 m_run = 0;
     bool m_running = false;
     bool m_inMessage = false;
