@@ -30,29 +30,88 @@ std::optional<int> optionalInt(const Dataset &row, const QString &column)
     return int(row.asInteger(column));
 }
 
-using Generations = std::unordered_map<qint32, int>;
-
-// Generations up from the person to each ancestor by the shortest line; the person is 0.
-Generations generationsUp(const Pedigree &links, qint32 person)
+// Person code → generations up from one person; open addressing, codes above 0.
+class GenerationMap
 {
-    Generations up{{person, 0}};
-    std::vector<qint32> frontier{person};
-    std::vector<qint32> next;
-    for (int g = 1; !frontier.empty(); ++g) {
-        next.clear();
-        for (const qint32 child : frontier)
-            for (const qint32 parent : {links.father(child), links.mother(child)})
-                if (parent > 0 && up.emplace(parent, g).second)
-                    next.push_back(parent);
-        frontier.swap(next);
+public:
+    GenerationMap() { rehash(64); }
+
+    // False when the code is there already.
+    bool insert(qint32 code, int generations)
+    {
+        if ((m_size + 1) * 2 > m_codes.size())
+            rehash(m_codes.size() * 2);
+        const size_t s = slot(code);
+        if (m_codes[s] == code)
+            return false;
+        m_codes[s] = code;
+        m_generations[s] = generations;
+        ++m_size;
+        return true;
     }
-    return up;
-}
+    // -1 when the code is not there.
+    int find(qint32 code) const
+    {
+        if (code <= 0)
+            return -1;
+        const size_t s = slot(code);
+        return m_codes[s] == code ? m_generations[s] : -1;
+    }
 
-int generationsOf(const Generations &up, qint32 code)
+private:
+    size_t slot(qint32 code) const
+    {
+        size_t s = (quint32(code) * 0x9E3779B1u) & m_mask;
+        while (m_codes[s] != 0 && m_codes[s] != code)
+            s = (s + 1) & m_mask;
+        return s;
+    }
+    void rehash(size_t capacity)
+    {
+        std::vector<qint32> codes(capacity, 0);
+        std::vector<int> generations(capacity, 0);
+        codes.swap(m_codes);
+        generations.swap(m_generations);
+        m_mask = capacity - 1;
+        for (size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] != 0) {
+                const size_t s = slot(codes[i]);
+                m_codes[s] = codes[i];
+                m_generations[s] = generations[i];
+            }
+    }
+
+    std::vector<qint32> m_codes;
+    std::vector<int> m_generations;
+    size_t m_mask = 0;
+    size_t m_size = 0;
+};
+
+// A person's ancestors by the shortest line: levels[g] holds those g generations up (levels[0]
+// the person).
+struct Ancestry
 {
-    const auto it = up.find(code);
-    return it == up.end() ? -1 : it->second;
+    GenerationMap generations;
+    std::vector<std::vector<qint32>> levels;
+};
+
+// The climb ends with the generation in which `until` is reached.
+Ancestry ancestryOf(const Pedigree &links, qint32 person, qint32 until)
+{
+    Ancestry a;
+    a.generations.insert(person, 0);
+    a.levels.push_back({person});
+    for (int g = 1; a.generations.find(until) < 0; ++g) {
+        std::vector<qint32> next;
+        for (const qint32 child : a.levels.back())
+            for (const qint32 parent : {links.father(child), links.mother(child)})
+                if (parent > 0 && a.generations.insert(parent, g))
+                    next.push_back(parent);
+        if (next.empty())
+            break;
+        a.levels.push_back(std::move(next));
+    }
+    return a;
 }
 
 quint64 pairKey(qint32 a, qint32 b)
@@ -170,12 +229,15 @@ std::optional<KinshipDegree> CommonAncestorSearch::kinshipDegree(const Pedigree 
 {
     if (p1 <= 0 || p2 <= 0 || ancestorId <= 0)
         return std::nullopt;
-    const Generations up[2] = {generationsUp(links, p1), generationsUp(links, p2)};
+    const Ancestry up[2] = {ancestryOf(links, p1, ancestorId), ancestryOf(links, p2, ancestorId)};
     KinshipDegree degree;
-    degree.n1 = generationsOf(up[0], ancestorId);
-    degree.n2 = generationsOf(up[1], ancestorId);
+    degree.n1 = up[0].generations.find(ancestorId);
+    degree.n2 = up[1].generations.find(ancestorId);
     if (degree.n1 < 0 || degree.n2 < 0)
         return std::nullopt;
+    // One person entered twice: the walk meets at the parents, but no kinship is there to name.
+    if (p1 == p2)
+        degree.n1 = degree.n2 = 0;
     if (degree.n1 == 0 || degree.n2 == 0)
         return degree;
     const int n[2] = {degree.n1, degree.n2};
@@ -183,17 +245,15 @@ std::optional<KinshipDegree> CommonAncestorSearch::kinshipDegree(const Pedigree 
     // The ancestors met at the same generations, and the parent pairs of their children on
     // shortest lines to each person: a pair found on both sides is a couple.
     std::unordered_set<qint32> met;
-    for (const auto &[code, g] : up[0])
-        if (g == n[0] && generationsOf(up[1], code) == n[1])
+    for (const qint32 code : up[0].levels[size_t(n[0])])
+        if (up[1].generations.find(code) == n[1])
             met.insert(code);
     std::unordered_set<quint64> pairs[2];
     bool otherUnknown = false;
     int asFather = 0;
     int asMother = 0;
     for (int side = 0; side < 2; ++side)
-        for (const auto &[child, g] : up[side]) {
-            if (g != n[side] - 1)
-                continue;
+        for (const qint32 child : up[side].levels[size_t(n[side] - 1)]) {
             const qint32 father = links.father(child);
             const qint32 mother = links.mother(child);
             if (!met.contains(father) && !met.contains(mother))

@@ -6,53 +6,65 @@ namespace lineo {
 
 namespace {
 
-// A term in both genders; joined as "брат/сестра" when the sex is unset.
+// A term in both genders, joined as "брат/сестра" when the sex is unset, and a tail that
+// follows either ("предка в 7-м колене").
 struct Term
 {
     QString male;
     QString female;
+    QString tail;
 
     QString of(KinSex sex) const
     {
+        QString text;
         switch (sex) {
-        case KinSex::Male: return male;
-        case KinSex::Female: return female;
-        case KinSex::Unknown: break;
+        case KinSex::Male: text = male; break;
+        case KinSex::Female: text = female; break;
+        case KinSex::Unknown: text = male == female ? male : male + u'/' + female; break;
         }
-        return male == female ? male : male + u'/' + female;
+        return tail.isEmpty() ? text : text + u' ' + tail;
     }
 };
 
+// Words put before a term: "двоюродный" + "брат".
 Term operator+(const Term &a, const Term &b)
 {
     if (a.male.isEmpty())
         return b;
-    return {a.male + u' ' + b.male, a.female + u' ' + b.female};
+    if (b.male.isEmpty())
+        return a;
+    return {a.male + u' ' + b.male, a.female + u' ' + b.female, b.tail};
 }
 
-QString repeated(const QString &s, int times)
+// From four "пра" on (the sixth generation of a direct line), the distance is said in колена.
+constexpr int MostGreats = 3;
+
+QString greats(int count)
 {
-    return times > 0 ? s.repeated(times) : QString();
+    return count > 0 ? u"пра"_s.repeated(count) : QString();
 }
 
-// "пра" times (generations - 2): дед, прадед, прапрадед, ...
-QString greats(int generations)
+QString inGeneration(int generations)
 {
-    return repeated(u"пра"_s, generations - 2);
+    return u"в "_s + QString::number(generations) + u"-м колене"_s;
 }
 
 Term ancestor(int generations)
 {
     if (generations == 1)
         return {u"отец"_s, u"мать"_s};
-    return {greats(generations) + u"дед"_s, greats(generations) + u"бабушка"_s};
+    if (generations - 2 > MostGreats)
+        return {u"предок"_s, u"предок"_s, inGeneration(generations)};
+    return {greats(generations - 2) + u"дед"_s, greats(generations - 2) + u"бабушка"_s};
 }
 
 Term descendant(int generations)
 {
     if (generations == 1)
         return {u"сын"_s, u"дочь"_s};
-    return {greats(generations) + u"внук"_s, greats(generations) + u"внучка"_s};
+    if (generations - 2 > MostGreats)
+        return {u"потомок"_s, u"потомок"_s, inGeneration(generations)};
+    return {greats(generations - 2) + u"внук"_s, greats(generations - 2) + u"внучка"_s};
 }
 
 // The first part of "-юродный" for degree 2 and up: двою-, трою-, четвероюродный, ...
@@ -79,25 +91,45 @@ Term cousinDegree(int degree)
 }
 
 const Term Brother{u"брат"_s, u"сестра"_s};
+const Term Half{u"неполнородный"_s, u"неполнородная"_s};
 
-// Person at generations `near` from the ancestor to one at `far` (near < far, near >= 1).
-Term elder(int near, int far)
+// The person `near` generations from the ancestor, to one `far` from it (near < far).
+Term elder(int near, int far, bool half)
 {
     const int removed = far - near;
+    const Term mark = half ? Half : Term{};
     if (removed == 1)
-        return cousinDegree(near) + Term{u"дядя"_s, u"тётя"_s};
-    return cousinDegree(near + 1) + ancestor(removed);
+        return mark + cousinDegree(near) + Term{u"дядя"_s, u"тётя"_s};
+    if (removed - 2 > MostGreats) {
+        // The sibling or cousin of the other's forebear: "двоюродный брат предка в 9-м колене".
+        Term t = mark + cousinDegree(near) + Brother;
+        t.tail = u"предка "_s + inGeneration(removed);
+        return t;
+    }
+    return mark + cousinDegree(near + 1)
+           + Term{greats(removed - 2) + u"дед"_s, greats(removed - 2) + u"бабушка"_s};
 }
 
 // The reverse of elder().
-Term younger(int near, int far)
+Term younger(int near, int far, bool half)
 {
     const int removed = far - near;
+    const Term mark = half ? Half : Term{};
     const Term nephew{u"племянник"_s, u"племянница"_s};
     if (removed == 1)
-        return cousinDegree(near) + nephew;
-    const QString g = repeated(u"пра"_s, removed - 2);
-    return cousinDegree(near) + Term{g + u"внучатый"_s, g + u"внучатая"_s} + nephew;
+        return mark + cousinDegree(near) + nephew;
+    if (removed - 2 > MostGreats) {
+        // A descendant of the other's sibling or cousin: "потомок в 9-м колене двоюродного
+        // брата (сестры)".
+        QString of = u"брата (сестры)"_s;
+        if (near >= 2)
+            of = degreeStem(near) + u"юродного "_s + of;
+        if (half)
+            of = u"неполнородного "_s + of;
+        return {u"потомок"_s, u"потомок"_s, inGeneration(removed) + u' ' + of};
+    }
+    const QString g = greats(removed - 2);
+    return mark + cousinDegree(near) + Term{g + u"внучатый"_s, g + u"внучатая"_s} + nephew;
 }
 
 Term sibling(const KinshipDegree &degree)
@@ -111,7 +143,7 @@ Term sibling(const KinshipDegree &degree)
     case KinSex::Female: return Term{u"единоутробный"_s, u"единоутробная"_s} + Brother;
     case KinSex::Unknown: break;
     }
-    return Term{u"неполнородный"_s, u"неполнородная"_s} + Brother;
+    return Half + Brother;
 }
 
 } // namespace
@@ -132,22 +164,23 @@ KinshipNames nameKinship(const KinshipDegree &degree, KinSex sex1, KinSex sex2)
         names.samePerson = true;
         return names;
     }
-    if (n1 == 0 || n2 == 0) {
-        const int generations = n1 + n2;
-        names.first = (n1 == 0 ? ancestor(generations) : descendant(generations)).of(sex1);
-        names.second = (n2 == 0 ? ancestor(generations) : descendant(generations)).of(sex2);
-        return names;
-    }
-    if (n1 == n2) {
-        const Term t = n1 == 1 ? sibling(degree) : cousinDegree(n1) + Brother;
-        names.first = t.of(sex1);
-        names.second = t.of(sex2);
-        return names;
-    }
+    Term first;
+    Term second;
     const int near = std::min(n1, n2);
     const int far = std::max(n1, n2);
-    names.first = (n1 < n2 ? elder(near, far) : younger(near, far)).of(sex1);
-    names.second = (n2 < n1 ? elder(near, far) : younger(near, far)).of(sex2);
+    if (near == 0) {
+        first = n1 == 0 ? ancestor(far) : descendant(far);
+        second = n2 == 0 ? ancestor(far) : descendant(far);
+    } else if (n1 == 1 && n2 == 1) {
+        first = second = sibling(degree);
+    } else if (n1 == n2) {
+        first = second = (degree.halfBlood ? Half : Term{}) + cousinDegree(n1) + Brother;
+    } else {
+        first = n1 < n2 ? elder(near, far, degree.halfBlood) : younger(near, far, degree.halfBlood);
+        second = n2 < n1 ? elder(near, far, degree.halfBlood) : younger(near, far, degree.halfBlood);
+    }
+    names.first = first.of(sex1);
+    names.second = second.of(sex2);
     return names;
 }
 
