@@ -143,7 +143,8 @@ protected:
     // The kinship line, named once the grids are shown.
     QString kinship() const
     {
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 500 && m_window->isNamingKinship(); ++i)
+            QTest::qWait(2);
         return label(u"KinshipLbl"_s);
     }
 

@@ -1,5 +1,6 @@
 #include "lcasearchrunner.h"
 
+#include "kinship/commonancestorsearch.h"
 #include "kinship/lcawalk.h"
 #include "kinship/pedigree.h"
 
@@ -52,6 +53,26 @@ void LcaSearchRunner::stop()
     m_stopThrough.store(m_lastRun, std::memory_order_relaxed);
 }
 
+void LcaSearchRunner::countKinship(quint64 tag, qint32 p1, qint32 p2, qint32 ancestor)
+{
+    ++m_pending;
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this, tag, p1, p2, ancestor] {
+            std::optional<KinshipDegree> degree;
+            if (m_runLinks)
+                degree = CommonAncestorSearch::kinshipDegree(*m_runLinks, p1, p2, ancestor);
+            QMetaObject::invokeMethod(
+                this,
+                [this, tag, degree] {
+                    --m_pending;
+                    emit kinshipCounted(tag, degree);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 LcaStatistics LcaSearchRunner::statistics() const
 {
     return {m_g1.load(std::memory_order_relaxed), m_g2.load(std::memory_order_relaxed),
@@ -92,6 +113,7 @@ void LcaSearchRunner::work(quint64 run, const std::shared_ptr<WorkingCopy> &copy
         }
         links = m_links;
     }
+    m_runLinks = links;
     LcaWalk walk(*links);
     // Every 64th entry: often enough for the window's repaints and a stop within microseconds,
     // rarely enough to cost the walk nothing measurable.

@@ -5,6 +5,7 @@
 // the trace comes back as a queued signal. Runs are numbered; a stop ends the running one at its
 // next entry and drops any run queued behind it, and their traces are reported as stopped.
 
+#include "kinship/kinshipnames.h"
 #include "kinship/lcatrace.h"
 
 #include <QObject>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace lineo {
 
@@ -33,6 +35,9 @@ public:
     quint64 start(std::shared_ptr<const Pedigree> links, qint32 p1, qint32 p2);
     // Stops every run started so far. Any thread.
     void stop();
+    // The generations from ancestor down to p1 and p2 on the links of the last run, counted on
+    // the worker (over both whole ancestries); reported by kinshipCounted with the tag.
+    void countKinship(quint64 tag, qint32 p1, qint32 p2, qint32 ancestor);
 
     // The statistics of the run in progress (of the last one after it ended).
     LcaStatistics statistics() const;
@@ -43,6 +48,8 @@ signals:
     void finished(quint64 run, const lineo::LcaTrace &trace);
     // The parent links could not be read: the database's error text.
     void failed(quint64 run, const QString &message);
+    // Nothing when the ancestor is not one of both.
+    void kinshipCounted(quint64 tag, const std::optional<lineo::KinshipDegree> &degree);
 
 private:
     quint64 enqueue(std::shared_ptr<WorkingCopy> copy, std::shared_ptr<const Pedigree> links, qint32 p1, qint32 p2);
@@ -58,8 +65,9 @@ private:
     std::atomic<quint64> m_stopThrough{0};
     std::atomic<qint64> m_g1{0}, m_g2{0}, m_v1{0}, m_v2{0};
 
-    // Worker only: the links read last, and the copy they were read from.
+    // Worker only: the links read last, and the copy they were read from; the links of the last run.
     std::shared_ptr<const Pedigree> m_links;
+    std::shared_ptr<const Pedigree> m_runLinks;
     std::weak_ptr<WorkingCopy> m_linksCopy;
 };
 

@@ -187,6 +187,7 @@ TFFindLCA::TFFindLCA(QWidget *parent, LineoDatabase *database)
     }
     connect(m_runner.get(), &LcaSearchRunner::finished, this, &TFFindLCA::RunFinished);
     connect(m_runner.get(), &LcaSearchRunner::failed, this, &TFFindLCA::RunFailed);
+    connect(m_runner.get(), &LcaSearchRunner::kinshipCounted, this, &TFFindLCA::KinshipCounted);
     m_repaint.setInterval(RepaintIntervalMs);
     connect(&m_repaint, &QTimer::timeout, this, [this] {
         showStatistics(m_runner->statistics());
@@ -581,6 +582,7 @@ void TFFindLCA::FindLCABtnClick()
     PCancelBtn->setEnabled(true);
     m_result = {};
     m_kinship.clear();
+    m_kinshipAsked = 0;
     m_resultModel->setRows({});
     m_pathModel1->setRows({});
     m_pathModel2->setRows({});
@@ -694,7 +696,8 @@ void TFFindLCA::showResult(LcaResult result)
         if (grid->model()->rowCount() > 0)
             grid->setCurrentIndex(grid->model()->index(0, 1));
     PTimeLabel->setText(m_result.elapsedText);
-    m_kinship.clear();
+    m_kinship.assign(m_result.resultTable.size(), std::nullopt);
+    m_kinshipAsked = 0;
     if (!m_result.resultTable.empty())
         ResultGrid->setCurrentIndex(m_resultModel->index(0, 0));
     ResultGrid->setFocus(Qt::OtherFocusReason);
@@ -702,31 +705,37 @@ void TFFindLCA::showResult(LcaResult result)
 
 void TFFindLCA::ResultRowChanged()
 {
-    // Named after the grids have painted: the result does not wait for the line.
-    KinshipLbl->clear();
-    QTimer::singleShot(0, this, [this, run = m_run] {
-        if (run == m_run && !m_running)
-            KinshipLbl->setText(kinshipText());
-    });
+    const int row = ResultGrid->currentRowIndex();
+    KinshipLbl->setText(kinshipText());
+    if (m_running || m_result.outcome != LcaOutcome::Found || row < 0 || row >= int(m_result.resultTable.size())
+        || m_kinship[size_t(row)] || m_kinshipAsked != 0)
+        return;
+    // Counted on the worker, over both whole ancestries: the result does not wait for its line.
+    m_kinshipAsked = m_run;
+    m_kinshipRow = row;
+    m_runner->countKinship(m_run, m_p1, m_p2, m_result.resultTable[size_t(row)].nameId);
 }
 
-QString TFFindLCA::kinshipText()
+void TFFindLCA::KinshipCounted(quint64 tag, const std::optional<KinshipDegree> &degree)
+{
+    if (tag != m_kinshipAsked)
+        return;
+    m_kinshipAsked = 0;
+    if (tag != m_run || m_running || m_kinshipRow >= int(m_kinship.size()))
+        return;
+    const KinSex sex1 = m_runEntry[0] ? m_runEntry[0]->sex : KinSex::Unknown;
+    const KinSex sex2 = m_runEntry[1] ? m_runEntry[1]->sex : KinSex::Unknown;
+    m_kinship[size_t(m_kinshipRow)] = degree ? kinshipLine(nameKinship(*degree, sex1, sex2)) : QString();
+    // The row selected meanwhile is named next.
+    ResultRowChanged();
+}
+
+QString TFFindLCA::kinshipText() const
 {
     const int row = ResultGrid->currentRowIndex();
-    if (m_result.outcome != LcaOutcome::Found || row < 0 || row >= int(m_result.resultTable.size()))
+    if (row < 0 || row >= int(m_kinship.size()) || !m_kinship[size_t(row)])
         return {};
-    m_kinship.resize(m_result.resultTable.size());
-    std::optional<QString> &line = m_kinship[size_t(row)];
-    if (!line) {
-        try {
-            const std::optional<LcaKinship> kin = m_search.kinship(m_p1, m_p2, m_result.resultTable[size_t(row)].nameId);
-            line = kin ? kin->line : QString();
-        } catch (const std::exception &e) {
-            showErrorBox(this, exceptionText(e));
-            line = QString();
-        }
-    }
-    return *line;
+    return *m_kinship[size_t(row)];
 }
 
 void TFFindLCA::setPrintEnabled(bool enabled)

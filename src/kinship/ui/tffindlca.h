@@ -90,9 +90,11 @@ public:
     const std::optional<LcaPersonEntry> &runPerson(int which) const { return m_runEntry[which == 1 ? 0 : 1]; }
     // What the tree window builds from: the selected result row and the paths.
     std::optional<LcaTreeSource> treeSource() const;
-    // The kinship line under the result grid for the selected row; empty when none. Named
-    // once per row of a run (the generations are counted over whole ancestries).
-    QString kinshipText();
+    // The kinship line under the result grid for the selected row; empty when none or not yet
+    // named. Each row is named once, its generations counted on the worker.
+    QString kinshipText() const;
+    // A row's line is being counted.
+    bool isNamingKinship() const { return m_kinshipAsked != 0; }
 
     // The caption of the search window that chooses person which.
     static QString choiceCaption(int which);
@@ -154,6 +156,7 @@ private:
     void endRun();
     void showResult(LcaResult result);
     void ResultRowChanged();
+    void KinshipCounted(quint64 tag, const std::optional<KinshipDegree> &degree);
     void setPrintEnabled(bool enabled);
     void openCard(qint32 code, const QString &caption);
 
@@ -165,6 +168,8 @@ private:
     std::optional<LcaPersonEntry> m_runEntry[2];
     LcaResult m_result;
     std::vector<std::optional<QString>> m_kinship;   // per result row, once named
+    quint64 m_kinshipAsked = 0;                       // tag of the count asked for, 0: none
+    int m_kinshipRow = -1;
     quint64 m_run = 0;
     bool m_running = false;
     bool m_inMessage = false;
