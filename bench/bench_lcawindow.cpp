@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -191,26 +192,45 @@ std::unique_ptr<TFFindLCA> openWindow(const Pair &pair)
 // One search from the button to the grids; seconds.
 double searchOnce(TFFindLCA &window)
 {
+    QEventLoop loop;
     bool finished = false;
-    const QMetaObject::Connection c =
-        QObject::connect(&window, &TFFindLCA::searchFinished, &window, [&finished] { finished = true; });
+    const QMetaObject::Connection c = QObject::connect(&window, &TFFindLCA::searchFinished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     QElapsedTimer timer;
     timer.start();
     window.FindLCABtnClick();
-    while (!finished)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (!finished)
+        loop.exec();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     QObject::disconnect(c);
     return seconds;
+}
+
+// Until the kinship line of the first row is named on the worker; seconds.
+double namingTime(TFFindLCA &window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (window.isNamingKinship())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 void BM_WindowSearch(benchmark::State &state, Pair pair)
 {
     auto window = openWindow(pair);
     searchOnce(*window);   // the parent links are read in the first one
-    for (auto _ : state)
+    namingTime(*window);
+    double naming = 0;
+    for (auto _ : state) {
         state.SetIterationTime(searchOnce(*window));
+        // The line comes after the result, untimed here: the next search starts on an idle worker.
+        naming = namingTime(*window);
+    }
     state.counters["ancestors"] = double(window->result().resultTable.size());
+    state.counters["kinship_line_ms"] = naming * 1e3;
 }
 
 void BM_EngineWalk(benchmark::State &state, Pair pair)
@@ -233,6 +253,9 @@ void BM_FirstSearchLive(benchmark::State &state)
         // A fresh runner reads the links again.
         Pair pair{"first", 1, 2};
         auto window = openWindow(pair);
+        // The persons looked up as the reader enters them, before the search.
+        window->LookupPerson(1);
+        window->LookupPerson(2);
         int shown = 0;
         QObject::connect(window.get(), &TFFindLCA::statisticsShown, window.get(), [&shown] { ++shown; });
         QElapsedTimer gap;
@@ -263,6 +286,8 @@ void BM_StopDuringFirstSearch(benchmark::State &state)
     for (auto _ : state) {
         Pair pair{"first", 1, 2};
         auto window = openWindow(pair);
+        window->LookupPerson(1);
+        window->LookupPerson(2);
         window->FindLCABtnClick();
         QElapsedTimer wait;
         wait.start();
@@ -273,7 +298,7 @@ void BM_StopDuringFirstSearch(benchmark::State &state)
         window->PCancelBtnClick();
         windowMs = double(timer.nsecsElapsed()) / 1e6;
         while (window->runner()->pending() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         workerMs = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(windowMs / 1e3);
     }
@@ -296,7 +321,7 @@ void BM_StopDuringWalk(benchmark::State &state, Pair pair)
         timer.restart();
         window->PCancelBtnClick();
         while (window->runner()->pending() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         workerMs = double(timer.nsecsElapsed()) / 1e6;
         state.SetIterationTime(workerMs / 1e3);
     }

@@ -101,7 +101,10 @@ void LcaCodeEdit::focusInEvent(QFocusEvent *event)
 void LcaCodeEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    // Left by the reader (not for another window, a menu, or a move of the window's own).
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
+        || reason == Qt::ShortcutFocusReason)
         emit left();
 }
 
@@ -563,6 +566,10 @@ void TFFindLCA::FindLCABtnClick()
     m_runEntry[0] = m_entry[0];
     m_runEntry[1] = m_entry[1];
 
+    // The focus goes to the stop button, not wherever a disabled button would send it.
+    PCancelBtn->setEnabled(true);
+    if (FindLCABtn->hasFocus())
+        PCancelBtn->setFocus(Qt::OtherFocusReason);
     FindLCABtn->setEnabled(false);
     LCATreeBtn->setEnabled(false);
     GoFPBtn->setEnabled(false);
@@ -633,6 +640,9 @@ void TFFindLCA::endWithoutResult(const QString &warning)
 {
     endRun();
     PVarningLabel->setText(warning);
+    FindLCABtn->setEnabled(true);
+    if (PCancelBtn->hasFocus())
+        FindLCABtn->setFocus(Qt::OtherFocusReason);
     PCancelBtn->setEnabled(false);
     GoFPBtn->setEnabled(false);
     setPrintEnabled(false);
@@ -681,6 +691,8 @@ void TFFindLCA::showResult(LcaResult result)
 {
     m_result = std::move(result);
     FindLCABtn->setEnabled(true);
+    if (PCancelBtn->hasFocus())
+        FindLCABtn->setFocus(Qt::OtherFocusReason);
     GoFPBtn->setEnabled(true);
     setPrintEnabled(true);
     LCATreeBtn->setEnabled(true);

@@ -106,7 +106,7 @@ public:
     void setLinks(std::shared_ptr<const Pedigree> links) { m_links = std::move(links); }
     LcaSearchRunner *runner() const { return m_runner.get(); }
     // How often the statistics are repainted during a run.
-    static constexpr int RepaintIntervalMs = 50;
+    static constexpr int RepaintIntervalMs = 40;
 
 signals:
     // A run has ended in the window: found, none, stopped or failed.
