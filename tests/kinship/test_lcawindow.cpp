@@ -566,6 +566,45 @@ TEST_F(LcaWindowTest, TreeForSiblingsGrandfatherAndTheSecondRow)
     EXPECT_EQ(teal, QColor(0, 128, 128));
 }
 
+// The worker's runs in order: a stop ends every run started before it, none after it.
+TEST(LcaSearchRunnerTest, StopEndsTheRunsStartedBeforeItAndNoLaterOne)
+{
+    // 1 and 2 the parents of 3 and 4.
+    const auto links = std::make_shared<const Pedigree>(std::vector<PedigreeLink>{{1, 0, 0}, {2, 0, 0}, {3, 1, 2}, {4, 1, 2}});
+    LcaSearchRunner runner;
+    QList<QPair<quint64, LcaOutcome>> reported;
+    QObject::connect(&runner, &LcaSearchRunner::finished, &runner,
+                     [&](quint64 run, const LcaTrace &trace) { reported.append({run, trace.outcome}); });
+    const quint64 a = runner.start(links, 3, 4);
+    const quint64 b = runner.start(links, 3, 4);
+    runner.stop();
+    const quint64 c = runner.start(links, 3, 4);
+    const quint64 d = runner.start(links, 3, 1);
+    EXPECT_EQ(runner.pending(), 4);
+    for (int i = 0; i < 500 && runner.pending() > 0; ++i)
+        QTest::qWait(2);
+    ASSERT_EQ(reported.size(), 4);
+    EXPECT_EQ(reported[0], qMakePair(a, LcaOutcome::Stopped));
+    EXPECT_EQ(reported[1], qMakePair(b, LcaOutcome::Stopped));
+    EXPECT_EQ(reported[2], qMakePair(c, LcaOutcome::Found));
+    EXPECT_EQ(reported[3], qMakePair(d, LcaOutcome::Found));
+    EXPECT_EQ(runner.statistics(), (LcaStatistics{1, 1, 1, 1}));   // of the last run
+
+    // The kinship of the last run's links: the parent of person 1, and nothing for a stranger.
+    QList<std::optional<KinshipDegree>> degrees;
+    QObject::connect(&runner, &LcaSearchRunner::kinshipCounted, &runner,
+                     [&](quint64, const std::optional<KinshipDegree> &degree) { degrees.append(degree); });
+    runner.countKinship(7, 3, 1, 1);
+    runner.countKinship(8, 3, 4, 99);
+    for (int i = 0; i < 500 && runner.pending() > 0; ++i)
+        QTest::qWait(2);
+    ASSERT_EQ(degrees.size(), 2);
+    ASSERT_TRUE(degrees[0]);
+    EXPECT_EQ(degrees[0]->n1, 1);
+    EXPECT_EQ(degrees[0]->n2, 0);
+    EXPECT_FALSE(degrees[1]);
+}
+
 TEST(LcaTreePrinterTest, PrintsEveryRowUnderTheColumnHeaderOnEachPage)
 {
     LcaTreeSource source;

@@ -33,7 +33,7 @@ public:
     quint64 start(std::shared_ptr<WorkingCopy> copy, qint32 p1, qint32 p2);
     // The same over given parent links (benchmarks, tests).
     quint64 start(std::shared_ptr<const Pedigree> links, qint32 p1, qint32 p2);
-    // Stops every run started so far. Any thread.
+    // Stops every run started so far.
     void stop();
     // The generations from ancestor down to p1 and p2 on the links of the last run, counted on
     // the worker (over both whole ancestries); reported by kinshipCounted with the tag.
