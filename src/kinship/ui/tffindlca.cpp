@@ -14,6 +14,7 @@
 #include "shell/messageboxes.h"
 #include "shell/windowcommands.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -848,8 +849,11 @@ void TFFindLCA::showEvent(QShowEvent *event)
     if (!m_activationConnected) {
         if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
             m_activationConnected = true;
-            connect(frame, &QMdiSubWindow::aboutToActivate, this,
-                    [this] { QTimer::singleShot(0, this, &TFFindLCA::focusOnActivation); });
+            // Activated by a click, the click decides where the focus goes.
+            connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] {
+                if (QApplication::mouseButtons() == Qt::NoButton)
+                    QTimer::singleShot(0, this, &TFFindLCA::focusOnActivation);
+            });
         }
     }
     focusOnActivation();
