@@ -213,6 +213,8 @@ std::optional<LcaPersonEntry> CommonAncestorSearch::lookup(qint32 code)
     e.birthYear = optionalInt(row, u"Birth_Year"_s);
     e.deathYear = optionalInt(row, u"Death_Year"_s);
     e.text = personCaption(row) + calculateLifeDatesT(row);
+    if (!row.isNull(u"Sex"_s))
+        e.sex = kinSexOf(row.asInteger(u"Sex"_s));
     return e;
 }
 

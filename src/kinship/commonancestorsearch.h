@@ -35,6 +35,7 @@ struct LcaPersonEntry
     std::optional<int> birthYear;   // GodR1
     std::optional<int> deathYear;   // GodSm1
     QString text;           // person caption + calculateLifeDatesT: the first/second person text
+    KinSex sex = KinSex::Unknown;   // for the kinship in words
 };
 
 // A row of ResultTable; only nameId is set when the person is not in Names01.

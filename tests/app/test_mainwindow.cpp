@@ -356,7 +356,8 @@ TEST_F(MainWindowTest, ToolBarAsTheTableSays)
     EXPECT_EQ(actual, expected);
 }
 
-TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
+// Every window of the program is there: no command is disabled with the hint any more.
+TEST_F(MainWindowTest, EveryWindowCommandIsEnabledWithoutTheHint)
 {
     struct Case
     {
@@ -364,21 +365,20 @@ TEST_F(MainWindowTest, WindowsNotInThisVersionAreDisabledWithAHint)
         bool toolButton;
     };
     const Case cases[] = {
-        {u"LCAItem"_s, false},     {u"LCAButton"_s, true},
+        {u"SearchItem"_s, false},  {u"LCAItem"_s, false},     {u"GovItem"_s, false},    {u"DinastyItem"_s, false},
+        {u"DeathItem"_s, false},   {u"TestsItem"_s, false},   {u"tlbHSearch"_s, true},  {u"LCAButton"_s, true},
+        {u"GovTBtn"_s, true},      {u"ToolButton1"_s, true},  {u"tbDeath_Reason"_s, true}, {u"TestButton"_s, true},
     };
     for (const Case &c : cases) {
         const QAction *action = c.toolButton ? window().findChild<QToolButton *>(c.name)->defaultAction()
                                              : window().findChild<QAction *>(c.name);
         ASSERT_NE(action, nullptr) << c.name.toStdString();
-        EXPECT_FALSE(action->isEnabled()) << c.name.toStdString();
-        EXPECT_TRUE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << c.name.toStdString();
+        EXPECT_TRUE(action->isEnabled()) << c.name.toStdString();
+        EXPECT_FALSE(action->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << c.name.toStdString();
     }
-    // The published operations of those windows open nothing.
+    // A person list of no mode opens nothing.
     EXPECT_EQ(window().CreateKings(u"Русь"_s, 1, 0), nullptr);
     EXPECT_TRUE(window().childWindows().isEmpty());
-
-    EXPECT_TRUE(window().findChild<QAction *>(u"SearchItem"_s)->isEnabled());
-    EXPECT_TRUE(window().findChild<QToolButton *>(u"tlbHSearch"_s)->isEnabled());
 }
 
 TEST_F(MainWindowTest, QuizCommandsOpenOneQuizWindow)
@@ -460,6 +460,21 @@ TEST_F(MainWindowTest, ReferenceCommandsAndPersonListsFollowTheCaptionRule)
         ASSERT_NE(window().helpViewer(), nullptr);
         EXPECT_EQ(window().helpViewer()->browser()->source().fileName().toStdString(), "1000.html");
     }
+}
+
+TEST_F(MainWindowTest, CommonAncestorCommandOpensOneWindow)
+{
+    showWindow();
+    QToolButton *button = window().findChild<QToolButton *>(u"LCAButton"_s);
+    QAction *item = window().findChild<QAction *>(u"LCAItem"_s);
+    ASSERT_TRUE(button && item);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(item->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    item->trigger();
+    ASSERT_EQ(window().childWindows().size(), 1);
+    EXPECT_EQ(window().childWindows().first()->windowTitle(), u"Поиск общих предков персон"_s);
+    EXPECT_EQ(window().childWindows().first()->objectName(), u"FFindLCA"_s);
 }
 
 TEST_F(MainWindowTest, SearchCommandOpensOneSearchWindow)

@@ -183,7 +183,7 @@ void MainWindow::createMenus()
     hist->addSeparator();
     connect(menuAction(hist, u"ExportGedcomItem"_s, u"Экспорт в GEDCOM…"_s, -1), &QAction::triggered, this,
             [this] { GedcomExportCommand::run(this, &m_database); });
-    disableWindowCommand(lca, LcaCaption);
+    connect(lca, &QAction::triggered, this, &MainWindow::LCAItemClick);
     connect(gov, &QAction::triggered, this, [this] { openReferenceWindow(GovernCaption); });
     connect(dinasty, &QAction::triggered, this, [this] { openReferenceWindow(DinastyCaption); });
     connect(death, &QAction::triggered, this, [this] { openReferenceWindow(ReasonCaption); });
@@ -270,7 +270,8 @@ void MainWindow::createToolBar()
     QToolButton *search = toolButton(u"tlbHSearch"_s, u"Поиск исторических персон"_s, 0);
     m_searchTool = search->defaultAction();
     connect(m_searchTool, &QAction::triggered, this, &MainWindow::SearchItemClick);
-    disable(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15), LcaCaption);
+    connect(toolButton(u"LCAButton"_s, u"Поиск общих предков персон"_s, 15)->defaultAction(), &QAction::triggered, this,
+            &MainWindow::LCAItemClick);
     m_toolBar->addSeparator();
     connect(toolButton(u"GovTBtn"_s, u"Правления"_s, 2)->defaultAction(), &QAction::triggered, this,
             [this] { openReferenceWindow(GovernCaption); });
@@ -645,6 +646,11 @@ void MainWindow::SearchItemClick()
 void MainWindow::TestsItemClick()
 {
     CreateTests(TestsCaption);
+}
+
+void MainWindow::LCAItemClick()
+{
+    m_registry->open(LcaCaption, [] { return WindowFactory::createLcaWindow(); });
 }
 
 void MainWindow::AboutItemClick()

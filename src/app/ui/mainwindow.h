@@ -105,6 +105,7 @@ private:
     // Handlers.
     void SearchItemClick();
     void TestsItemClick();
+    void LCAItemClick();
     void AboutItemClick();
     void ManualItemClick();
     void HelpButtonClick();

@@ -2,6 +2,7 @@
 
 #include "card/cardcaption.h"
 #include "card/ui/tfhanketa.h"
+#include "kinship/ui/tffindlca.h"
 #include "lists/personlist.h"
 #include "lists/ui/tfdinasty_p.h"
 #include "lists/ui/tfgovern.h"
@@ -26,6 +27,11 @@ QWidget *createQuizWindow(const QString &caption, QWidget *parent)
     auto *window = new TFTests(main ? main->database() : nullptr, parent);
     window->setWindowTitle(caption);
     return window;
+}
+
+QWidget *createLcaWindow(QWidget *parent)
+{
+    return new TFFindLCA(parent);
 }
 
 QWidget *createPersonCard(qint64 personCode, QWidget *parent)

@@ -15,6 +15,8 @@ QWidget *createSearchWindow(const QString &caption, QWidget *parent = nullptr);
 
 // The quiz window (TFTests).
 QWidget *createQuizWindow(const QString &caption, QWidget *parent = nullptr);
+// The common-ancestor window (TFFindLCA), one at a time.
+QWidget *createLcaWindow(QWidget *parent = nullptr);
 
 // A person card (TFHAnketa) of a person code.
 QWidget *createPersonCard(qint64 personCode, QWidget *parent = nullptr);
