@@ -18,7 +18,6 @@
 #include "shell/helptopics.h"
 #include "shell/helpviewer.h"
 #include "shell/messageboxes.h"
-#include "shell/windowcommands.h"
 #include "db/connection/deploymentsettings.h"
 #include "db/connection/settingsstore.h"
 #include "gedcom/ui/gedcomexportcommand.h"
@@ -262,10 +261,6 @@ void MainWindow::createToolBar()
     m_toolBar->setIconSize(QSize(22, 22));
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-
-    const auto disable = [](QToolButton *button, const QString &window) {
-        disableWindowCommand(button->defaultAction(), window);
-    };
 
     QToolButton *search = toolButton(u"tlbHSearch"_s, u"Поиск исторических персон"_s, 0);
     m_searchTool = search->defaultAction();
