@@ -65,7 +65,7 @@ Arguments Arguments::parse(const CommandSpec &command, const QStringList &argume
     for (const OptionSpec &o : command.options)
         if (o.is(OptionSpec::Required) && !result.isSet(o.name))
             throw CliError::usage(u"Не указан ключ --%1 %2"_s.arg(o.name, o.value));
-    if (result.m_positional.size() != command.argumentCount) {
+    if (command.argumentCount >= 0 && result.m_positional.size() != command.argumentCount) {
         if (!command.argumentError.isEmpty())
             throw CliError::usage(command.argumentError);
         throw CliError::usage(u"Лишние аргументы: %1"_s.arg(result.m_positional.join(u' ')));

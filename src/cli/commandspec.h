@@ -30,7 +30,7 @@ struct CommandSpec
     QString summary;                   // one line of the overall usage text
     std::vector<OptionSpec> options;   // in the order of the synopsis
     QString arguments;                 // the positional arguments in the synopsis
-    int argumentCount = 0;             // exactly this many
+    int argumentCount = 0;             // exactly this many; -1: the command checks them
     QString argumentError;             // the message when their number differs (default: extra arguments)
     QString criteria;                  // the heading of the Criterion options, shown as [КРИТЕРИИ] in the synopsis
     QString details;                   // lines after the options in the command's usage text

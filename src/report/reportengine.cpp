@@ -228,6 +228,9 @@ ReportEngine::Filled ReportEngine::fill(const Band &band)
     out.allowSplit = band.allowSplit;
     fillObjects(band.objects, 0, 0, out);
     out.height = std::max(out.height, band.height);
+    if (band.equalHeights)
+        for (Item &item : out.items)
+            item.object.rect.setBottom(std::max(item.object.rect.bottom(), out.height));
     return out;
 }
 

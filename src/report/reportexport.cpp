@@ -114,7 +114,9 @@ QString toText(const PreparedReport &report)
         for (size_t r = 0; r < rows.size(); ++r) {
             QStringList texts;
             for (const PreparedObject *o : rows[r]) {
-                const QString t = o->text();
+                QString t = o->text();
+                if (rows[r].size() > 1)
+                    t.replace(u'\n', u' ');   // a cell of a row stays on its line
                 if (!t.isEmpty())
                     texts << t;
             }

@@ -52,6 +52,8 @@ QString DatasetSource::text(const QString &field) const
     const QVariant v = value(field);
     if (v.typeId() == QMetaType::QByteArray)
         return QString::fromLatin1(v.toByteArray());
+    if (v.typeId() == QMetaType::QDateTime && m_dateOnly.contains(field, Qt::CaseInsensitive))
+        return Dataset::displayText(v.toDateTime().date(), Dataset::FieldKind::Date);
     return Dataset::displayText(v, Dataset::FieldKind::Text);
 }
 

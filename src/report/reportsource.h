@@ -33,6 +33,8 @@ class DatasetSource : public ReportSource
 {
 public:
     explicit DatasetSource(Dataset &dataset) : m_dataset(dataset) {}
+    // Fields whose dates print as dd.mm.yyyy also when they hold a time.
+    void setDateOnly(const QStringList &fields) { m_dateOnly = fields; }
     void first() override;
     void next() override;
     bool eof() const override;
@@ -42,6 +44,7 @@ public:
 
 private:
     Dataset &m_dataset;
+    QStringList m_dateOnly;
 };
 
 class MemorySource : public ReportSource

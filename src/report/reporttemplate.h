@@ -51,6 +51,8 @@ struct Band
     // May start on the current page and continue on the next even when it would fit on a page
     // of its own.
     bool allowSplit = false;
+    // The objects end where the band ends (table rows whose cells grow together).
+    bool equalHeights = false;
     // Runs before the band is filled (sets variables, as a template script does).
     std::function<void(ReportContext &)> beforePrint;
 };
