@@ -141,9 +141,11 @@ void CardReport::openRelatives()
     const auto found = [](const Dataset &d) { return d.isOpen() && !d.isEmpty(); };
     Dataset &father = m_card.FatherQuery();
     Dataset &mother = m_card.MotherQuery();
+    // A parent that is not known is bound as NULL rather than -1, so that the persons stored
+    // with a parent code of -1 are nobody's relatives.
     openWith(m_card.RodnyeQuery(), {{u"id"_s, code},
-                                    {u"father"_s, found(father) ? parentParameter(fatherCode) : QVariant(-1)},
-                                    {u"mother"_s, found(mother) ? parentParameter(motherCode) : QVariant(-1)}});
+                                    {u"father"_s, found(father) ? parentParameter(fatherCode) : QVariant()},
+                                    {u"mother"_s, found(mother) ? parentParameter(motherCode) : QVariant()}});
 
     // Children of each marriage: a detail of the spouses, the other party of the marriage
     // being the child's second parent.
@@ -151,8 +153,8 @@ void CardReport::openRelatives()
     m_children2.close();
     m_children2.clearMaster();
     m_children2.setSql(childrenOfMarriageStatement());
-    m_children2.setParam(u"Father"_s, man ? QVariant(code) : QVariant(-1));
-    m_children2.setParam(u"Mother"_s, man ? QVariant(-1) : QVariant(code));
+    m_children2.setParam(u"Father"_s, man ? QVariant(code) : QVariant());
+    m_children2.setParam(u"Mother"_s, man ? QVariant() : QVariant(code));
     m_children2.setMaster(
         &m_card.SpouseQuery(),
         [code](const Dataset &spouse) {
@@ -166,18 +168,16 @@ void CardReport::openRelatives()
     m_childrenNP.setSql(childrenWithoutSecondParentStatement(code, man));
     m_childrenNP.open();
 
-    // Cousins: the father's side in the first six parameters, the mother's in the other six.
+    // Cousins: the father's side in the first six parameters, the mother's in the other six;
+    // unknown codes bound as NULL, as above.
     Dataset &cousins = m_card.DvourQuery();
     if (!cousins.isOpen()) {
         const auto side = [&](Dataset &parent, const QString &suffix) {
             const bool present = found(parent);
-            const auto above0 = [&](const QString &c) {
-                const qint64 v = parent.asInteger(c);
-                return v > 0 ? QVariant(v) : QVariant(-1);
-            };
-            cousins.setParam(u"id"_s + suffix, present ? QVariant(parent.asInteger(u"Name_ID"_s)) : QVariant(-1));
-            cousins.setParam(u"father"_s + suffix, present ? above0(u"Father_ID"_s) : QVariant(-1));
-            cousins.setParam(u"mother"_s + suffix, present ? above0(u"Mother_ID"_s) : QVariant(-1));
+            const auto known = [&](const QString &c) { return parentParameter(parent.asInteger(c)); };
+            cousins.setParam(u"id"_s + suffix, present ? QVariant(parent.asInteger(u"Name_ID"_s)) : QVariant());
+            cousins.setParam(u"father"_s + suffix, present ? known(u"Father_ID"_s) : QVariant());
+            cousins.setParam(u"mother"_s + suffix, present ? known(u"Mother_ID"_s) : QVariant());
         };
         side(father, QString());
         side(mother, u"m"_s);
@@ -438,9 +438,9 @@ ReportTemplate CardReport::cardTemplate()
         };
         const std::vector<Column> columns = {
             {0, 120, u"Событие"_s, u"Short_Value"_s},      {120, 120, u"Место"_s, u"Place"_s},
-            {240, 46, u"Год\nначала"_s, u"start_year"_s},   {286, 46, u"Год\nконца"_s, u"end_year"_s},
-            {332, 76, u"Дата\nначала"_s, u"Start_Date"_s}, {408, 76, u"Дата\nконца"_s, u"End_Date"_s},
-            {484, Width - 484, u"Дополнительная информация"_s, u"Add_Info"_s}};
+            {240, 50, u"Год\nначала"_s, u"start_year"_s},   {290, 50, u"Год\nконца"_s, u"end_year"_s},
+            {340, 74, u"Дата\nначала"_s, u"Start_Date"_s}, {414, 74, u"Дата\nконца"_s, u"End_Date"_s},
+            {488, Width - 488, u"Дополнительная информация"_s, u"Add_Info"_s}};
         std::vector<ReportObject> heads, cells;
         for (size_t i = 0; i < columns.size(); ++i) {
             const Column &c = columns[i];
