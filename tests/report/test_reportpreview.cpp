@@ -1,11 +1,14 @@
 // The report preview: pages, zoom, find with its hits, print to a PDF printer, save.
 
 #include "report/reportengine.h"
+#include "report/ui/lcareportpreview.h"
 #include "report/ui/reportpreview.h"
+#include "report/reportexport.h"
 
 #include "support/widgetapplication.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +108,33 @@ TEST(ReportPreview, PrintsAndSaves)
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().startsWith("Анна\n\nБорис\n"));
     EXPECT_TRUE(preview.saveTo(dir.filePath(u"saved.doc"_s)).startsWith(u"Неизвестный формат файла"_s));
+}
+
+// The common-ancestor report opens at the whole page with the variables and rows given.
+TEST(ReportPreview, CommonAncestorReport)
+{
+    lineo::LcaPersonEntry p1, p2;
+    p1.code = 9;
+    p1.name1 = u"Владимир"_s;
+    p1.surname = u"Рюрикович"_s;
+    p1.birthYear = 960;
+    p2.code = 10;
+    p2.name1 = u"Ярослав"_s;
+    lineo::LcaResult result;
+    result.outcome = lineo::LcaOutcome::Found;
+    result.resultTable.push_back({1, u"Рюрик"_s, {}, {}, {}, 1, 830, 879, u"Рюриковичи"_s});
+    result.pathTbl1.push_back({7, u"Святослав"_s});
+    QWidget parent;
+    QPointer<ReportPreview> preview = showLcaReport(&parent, p1, p2, result, u"Троюродные братья"_s);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->zoom(), ReportPreview::Zoom::WholePage);
+    const QString text = toText(preview->report());
+    EXPECT_TRUE(text.contains(u"9\tВладимир  Рюрикович(960-?)\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Троюродные братья\n"_s));
+    EXPECT_TRUE(text.contains(u"1\t7\tСвятослав\n"_s));
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(preview.isNull());
 }
 
 } // namespace
