@@ -56,10 +56,10 @@ ReportGroup pathReport(const QString &source, const QColor &color)
 {
     ReportGroup g;
     g.source = source;
-    ReportObject name = text(90, 0, 250, 20, u"[%1.\"NameFull\"]"_s.arg(source), reportFont(10), color, FrameBottom);
+    ReportObject name = text(97, 0, 243, 20, u"[%1.\"NameFull\"]"_s.arg(source), reportFont(10), color, FrameBottom);
     name.stretch = true;
-    g.data = band(20, {text(0, 0, 45, 20, u"[LINE#]"_s, reportFont(10), color, FrameBottom),
-                       text(45, 0, 45, 20, u"[%1.\"Name_ID\"]"_s.arg(source), reportFont(10), color, FrameBottom), name});
+    g.data = band(20, {text(0, 0, 52, 20, u"[LINE#]"_s, reportFont(10), color, FrameBottom),
+                       text(52, 0, 45, 20, u"[%1.\"Name_ID\"]"_s.arg(source), reportFont(10), color, FrameBottom), name});
     g.data->equalHeights = true;
     return g;
 }
@@ -90,14 +90,14 @@ ReportTemplate LcaReport::reportTemplate(bool withKinship)
         text(55, 46, 692, 20, u"Персона 1"_s, heading, Navy),
         text(57, 67, 36, 18, u"Код"_s, normal, Navy),
         text(110, 67, 64, 18, u"Династия"_s, normal, Navy),
-        text(236, 67, 309, 18, names, normal, Navy),
+        text(236, 67, 511, 18, names, normal, Navy),
         text(57, 85, 54, 18, u"[Kod1]"_s, bold, Navy),
         text(111, 85, 119, 36, u"[Dyn1]"_s, bold, Navy),
         text(233, 85, 514, 36, u"[Pers1]"_s, bold, Navy),
         text(56, 124, 692, 20, u"Персона 2"_s, heading, Person2),
         text(57, 144, 36, 18, u"Код"_s, normal, Teal),
         text(114, 144, 64, 18, u"Династия"_s, normal, Teal),
-        text(234, 144, 309, 18, names, normal, Teal),
+        text(234, 144, 513, 18, names, normal, Teal),
         text(57, 163, 54, 18, u"[Kod2]"_s, bold, Teal),
         text(113, 163, 119, 36, u"[Dyn2]"_s, bold, Teal),
         text(236, 163, 514, 36, u"[Pers2]"_s, bold, Teal),
@@ -142,11 +142,13 @@ ReportTemplate LcaReport::reportTemplate(bool withKinship)
     for (int side = 0; side < 2; ++side) {
         const double x = side == 0 ? 48 : 400;
         const QColor color = side == 0 ? Navy : Person2;
-        footer.push_back(text(x, 10, 345, 20, u"Дерево потомков от общих предков до Персоны%1"_s.arg(side + 1), pathHeading,
-                              color));
+        ReportObject heading = text(x, 10, 345, 20, u"Дерево потомков от общих предков до Персоны%1"_s.arg(side + 1),
+                                    pathHeading, color);
+        heading.stretch = true;
+        footer.push_back(heading);
         const double sx = x + 1;
-        for (const auto &[dx, w, caption] : {std::tuple{0.0, 45.0, u"Колено"_s}, std::tuple{45.0, 45.0, u"Код"_s},
-                                             std::tuple{90.0, 250.0, u"Персона"_s}}) {
+        for (const auto &[dx, w, caption] : {std::tuple{0.0, 52.0, u"Колено"_s}, std::tuple{52.0, 45.0, u"Код"_s},
+                                             std::tuple{97.0, 243.0, u"Персона"_s}}) {
             ReportObject head = text(sx + dx, 32, w, 20, caption, normal, color, FrameBottom);
             head.align = Qt::AlignLeft | Qt::AlignVCenter;
             footer.push_back(head);

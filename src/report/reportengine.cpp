@@ -188,10 +188,15 @@ void ReportEngine::fillObjects(const std::vector<ReportObject> &objects, double 
             if (object.stretch && needed > p.rect.height()) {
                 p.rect.setHeight(needed);
                 unit.grownBottom = unit.top + needed;
-            } else if (object.align & Qt::AlignVCenter) {
-                p.offsetY = std::max(0.0, (p.rect.height() - needed) / 2);
-            } else if (object.align & Qt::AlignBottom) {
-                p.offsetY = std::max(0.0, p.rect.height() - needed);
+            } else {
+                // A fixed box shows the lines that fit whole, at least the first.
+                while (p.lineCount > 1 && p.content->lines[size_t(p.lineCount - 1)].bottom + 2 * PadY > p.rect.height() + Epsilon)
+                    --p.lineCount;
+                const double shown = p.content->lines.empty() ? 0 : p.content->lines[size_t(p.lineCount - 1)].bottom + 2 * PadY;
+                if (object.align & Qt::AlignVCenter)
+                    p.offsetY = std::max(0.0, (p.rect.height() - shown) / 2);
+                else if (object.align & Qt::AlignBottom)
+                    p.offsetY = std::max(0.0, p.rect.height() - shown);
             }
             item.splittable = object.stretch;
         }
