@@ -4,6 +4,7 @@
 #include "cliio.h"
 #include "console.h"
 #include "datasetoutput.h"
+#include "outputguard.h"
 
 #include "card/cardreport.h"
 #include "card/personcard.h"
@@ -60,6 +61,8 @@ int runReport(const Arguments &args, Console &console)
     const std::optional<report::ExportFormat> format = report::exportFormatOf(out);
     if (!format)
         throw CliError::usage(u"Формат файла %1 не известен: нужно окончание .pdf, .html, .txt, .rtf или .csv"_s.arg(out));
+
+    checkOutput(out, {{databasePath(args), u"читаемая база данных"_s}}, false);
 
     LineoDatabase db;
     openDatabase(db, args, console);

@@ -94,6 +94,13 @@ TEST_F(CliReportTest, WrongCommandLines)
         EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromUtf16(c.message))) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
+    // The database itself is never an output, whatever its name.
+    const QString db = m_dir.filePath(u"base.pdf"_s);
+    ASSERT_TRUE(QFile::copy(path(), db));
+    const QByteArray before = read(db);
+    const cli::CapturedRun r = cli::runCaptured({u"report"_s, u"--db"_s, db, u"card"_s, u"3"_s, db});
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    EXPECT_EQ(read(db), before);
 }
 
 } // namespace
