@@ -25,6 +25,12 @@
 
 #include <cmath>
 
+// The compiled-in icons live in a static library: their registration has to be referenced.
+static void initReportUiResources()
+{
+    Q_INIT_RESOURCE(reportpreview);
+}
+
 using namespace Qt::StringLiterals;
 
 namespace lineo::report {
@@ -75,10 +81,11 @@ private:
 
 ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(parent), m_report(std::move(report))
 {
+    initReportUiResources();
     setObjectName(u"ReportPreview"_s);
     setWindowTitle(m_report.name.isEmpty() ? defaultTitle() : defaultTitle() + u" - "_s + m_report.name);
     setSizeGripEnabled(true);
-    resize(900, 760);
+    resize(960, 800);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -105,15 +112,15 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     });
     bar->addSeparator();
 
-    const auto action = [&](const QString &name, const QString &text, const QString &theme, auto slot) {
-        QAction *a = bar->addAction(QIcon::fromTheme(theme), text);
+    const auto action = [&](const QString &name, const QString &text, const QString &icon, auto slot) {
+        QAction *a = bar->addAction(icon.isEmpty() ? QIcon() : QIcon(u":/report/"_s + icon + u".svg"_s), text);
         a->setObjectName(name);
         a->setToolTip(text);
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    m_first = action(u"FirstPage"_s, u"Первая страница"_s, u"go-first"_s, [this] { setPage(0); });
-    m_prior = action(u"PriorPage"_s, u"Предыдущая страница"_s, u"go-previous"_s, [this] { setPage(m_page - 1); });
+    m_first = action(u"FirstPage"_s, u"Первая страница"_s, u"nav-first"_s, [this] { setPage(0); });
+    m_prior = action(u"PriorPage"_s, u"Предыдущая страница"_s, u"nav-prior"_s, [this] { setPage(m_page - 1); });
     m_pageBox = new QSpinBox(bar);
     m_pageBox->setObjectName(u"PageBox"_s);
     m_pageBox->setRange(1, std::max(1, m_report.pageCount()));
@@ -124,8 +131,8 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     m_pageLabel->setObjectName(u"PageLabel"_s);
     m_pageLabel->setContentsMargins(4, 0, 4, 0);
     bar->addWidget(m_pageLabel);
-    m_next = action(u"NextPage"_s, u"Следующая страница"_s, u"go-next"_s, [this] { setPage(m_page + 1); });
-    m_last = action(u"LastPage"_s, u"Последняя страница"_s, u"go-last"_s, [this] { setPage(m_report.pageCount() - 1); });
+    m_next = action(u"NextPage"_s, u"Следующая страница"_s, u"nav-next"_s, [this] { setPage(m_page + 1); });
+    m_last = action(u"LastPage"_s, u"Последняя страница"_s, u"nav-last"_s, [this] { setPage(m_report.pageCount() - 1); });
     bar->addSeparator();
 
     m_findEdit = new QLineEdit(bar);
@@ -135,16 +142,16 @@ ReportPreview::ReportPreview(PreparedReport report, QWidget *parent) : QDialog(p
     m_findEdit->setMaximumWidth(180);
     bar->addWidget(m_findEdit);
     connect(m_findEdit, &QLineEdit::returnPressed, this, &ReportPreview::find);
-    action(u"FindNext"_s, u"Найти"_s, u"edit-find"_s, [this] { find(); });
+    action(u"FindNext"_s, u"Найти"_s, QString(), [this] { find(); });
     m_findLabel = new QLabel(bar);
     m_findLabel->setObjectName(u"FindLabel"_s);
     m_findLabel->setContentsMargins(4, 0, 4, 0);
     bar->addWidget(m_findLabel);
     bar->addSeparator();
 
-    action(u"PrintAction"_s, u"Печать"_s, u"document-print"_s, [this] { print(); });
-    action(u"SaveAction"_s, u"Сохранить"_s, u"document-save"_s, [this] { save(); });
-    action(u"CloseAction"_s, u"Закрыть"_s, u"window-close"_s, [this] { close(); });
+    action(u"PrintAction"_s, u"Печать"_s, QString(), [this] { print(); });
+    action(u"SaveAction"_s, u"Сохранить"_s, QString(), [this] { save(); });
+    action(u"CloseAction"_s, u"Закрыть"_s, QString(), [this] { close(); });
 
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(u"PreviewScroll"_s);
