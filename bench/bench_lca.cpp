@@ -4,6 +4,7 @@
 // one. Each pair is timed with LcaWalk and with the yardstick, a plain breadth-first pass over
 // the distinct (ancestor, generation) pairs of both persons; the literal reference walk runs
 // only with LINEO_BENCH_LITERAL=1, with a deadline of 10 minutes.
+#include "kinship/commonancestorsearch.h"
 #include "kinship/lcawalk.h"
 #include "kinship/literallcawalk.h"
 #include "kinship/pedigree.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <fstream>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -281,6 +283,25 @@ void BM_DistinctPairsPass(benchmark::State &state, Pair pair)
     state.counters["distinct_pairs"] = double(visited);
 }
 
+// The kinship through the walk's first common ancestor: fewest generations, blood and lines.
+void BM_KinshipDegree(benchmark::State &state, Pair pair)
+{
+    const LcaTrace trace = LcaWalk(pair.links()).run(pair.p1, pair.p2);
+    if (trace.ancestors.empty()) {
+        state.SkipWithError("no common ancestor");
+        return;
+    }
+    std::optional<KinshipDegree> degree;
+    for (auto _ : state) {
+        degree = CommonAncestorSearch::kinshipDegree(pair.links(), pair.p1, pair.p2, trace.ancestors.front());
+        benchmark::DoNotOptimize(degree);
+    }
+    if (degree) {
+        state.counters["n1"] = degree->n1;
+        state.counters["n2"] = degree->n2;
+    }
+}
+
 // Resident memory of this process in bytes.
 qint64 residentBytes()
 {
@@ -350,6 +371,8 @@ int main(int argc, char **argv)
         const std::string suffix = std::string("/") + pair.name;
         benchmark::RegisterBenchmark(("LcaWalk" + suffix).c_str(), BM_LcaWalk, pair)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("DistinctPairsPass" + suffix).c_str(), BM_DistinctPairsPass, pair)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("KinshipDegree" + suffix).c_str(), BM_KinshipDegree, pair)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("LiteralWalk" + suffix).c_str(), BM_LiteralWalk, pair)
             ->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -56,7 +56,15 @@ QJsonArray pathJson(const std::vector<LcaPathRow> &path)
     return rows;
 }
 
-void writeJson(const LcaResult &r, const Console &console)
+// The kinship through the first result row, when there is one.
+std::optional<LcaKinship> firstKinship(CommonAncestorSearch &search, const LcaResult &r, qint32 p1, qint32 p2)
+{
+    if (r.outcome != LcaOutcome::Found || r.resultTable.empty())
+        return std::nullopt;
+    return search.kinship(p1, p2, r.resultTable.front().nameId);
+}
+
+void writeJson(const LcaResult &r, const std::optional<LcaKinship> &kinship, const Console &console)
 {
     QJsonArray ancestors;
     for (const LcaAncestorRow &a : r.resultTable)
@@ -65,6 +73,15 @@ void writeJson(const LcaResult &r, const Console &console)
             {u"Surname"_s, json(a.surname)}, {u"NickName"_s, json(a.nickName)}, {u"Dinasty"_s, json(a.dinasty)},
             {u"Birth_Year"_s, json(a.birthYear)}, {u"Death_Year"_s, json(a.deathYear)},
             {u"Dynasty"_s, json(a.dynasty)}});
+    QJsonValue names(QJsonValue::Null);
+    QJsonValue degree(QJsonValue::Null);
+    if (kinship) {
+        names = QJsonObject{{u"first"_s, kinship->names.first}, {u"second"_s, kinship->names.second}};
+        degree = QJsonObject{{u"n1"_s, kinship->degree.n1},
+                             {u"n2"_s, kinship->degree.n2},
+                             {u"halfBlood"_s, kinship->degree.halfBlood},
+                             {u"twoLines"_s, kinship->degree.twoLines}};
+    }
     const QJsonObject o{
         {u"outcome"_s, outcomeName(r.outcome)},
         {u"G1"_s, double(r.statistics.g1)},
@@ -75,6 +92,8 @@ void writeJson(const LcaResult &r, const Console &console)
         {u"ResultTable"_s, ancestors},
         {u"PathTbl1"_s, pathJson(r.pathTbl1)},
         {u"PathTbl2"_s, pathJson(r.pathTbl2)},
+        {u"kinship"_s, names},
+        {u"degree"_s, degree},
     };
     console.out(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Indented)));
 }
@@ -97,7 +116,8 @@ void writePath(const QString &title, const std::vector<LcaPathRow> &path, const 
         console.out(u"  %1\t%2\t%3\n"_s.arg(i + 1).arg(path[i].nameId).arg(path[i].nameFull));
 }
 
-void writeText(CommonAncestorSearch &search, const LcaResult &r, qint32 p1, qint32 p2, const Console &console)
+void writeText(CommonAncestorSearch &search, const LcaResult &r, const std::optional<LcaKinship> &kinship, qint32 p1,
+               qint32 p2, const Console &console)
 {
     for (const auto &[side, code] : {std::pair{1, p1}, std::pair{2, p2}}) {
         const std::optional<LcaPersonEntry> person = search.lookup(code);
@@ -116,6 +136,8 @@ void writeText(CommonAncestorSearch &search, const LcaResult &r, qint32 p1, qint
                      + a.nickName.value_or(QString()) + u'\t' + a.dynasty.value_or(QString()) + u'\t'
                      + (a.name1 ? yearText(a.birthYear) : QString()) + u'\t'
                      + (a.name1 ? yearText(a.deathYear) : QString()) + u'\n');
+        if (kinship)
+            console.out(u"Родство через общего предка %1: %2\n"_s.arg(r.resultTable.front().nameId).arg(kinship->line));
         writePath(u"Путь от общего предка до Персоны 1:"_s, r.pathTbl1, console);
         writePath(u"Путь от общего предка до Персоны 2:"_s, r.pathTbl2, console);
     }
@@ -143,10 +165,11 @@ int runLca(const Arguments &args, Console &console)
     openDatabase(db, args, console);
     CommonAncestorSearch search(&db);
     const LcaResult result = search.run(codes[0], codes[1]);
+    const std::optional<LcaKinship> kinship = firstKinship(search, result, codes[0], codes[1]);
     if (args.isSet(u"json"_s))
-        writeJson(result, console);
+        writeJson(result, kinship, console);
     else
-        writeText(search, result, codes[0], codes[1], console);
+        writeText(search, result, kinship, codes[0], codes[1], console);
     return result.outcome == LcaOutcome::Stopped ? Failed : Ok;
 }
 

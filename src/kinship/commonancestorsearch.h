@@ -4,6 +4,7 @@
 // with the names and dynasty of each common ancestor, the two kinship paths with the person
 // caption and life years of each step, the elapsed-time text and the warning.
 
+#include "kinshipnames.h"
 #include "lcatrace.h"
 
 #include <QString>
@@ -69,6 +70,14 @@ struct LcaResult
     std::vector<LcaPathRow> pathTbl2;
 };
 
+// How two persons are related through one common ancestor.
+struct LcaKinship
+{
+    KinshipDegree degree;
+    KinshipNames names;
+    QString line;   // kinshipLine(names)
+};
+
 class CommonAncestorSearch
 {
 public:
@@ -95,6 +104,14 @@ public:
     // Throws SqlError when the database fails.
     LcaResult describe(const LcaTrace &trace);
 
+    // The kinship of p1 and p2 through the common ancestor ancestorId (a ResultTable nameId of
+    // the last run); nothing when either is unknown. n1, n2 are the fewest generations by any
+    // line of descent. Throws SqlError when the database fails.
+    std::optional<LcaKinship> kinship(qint32 p1, qint32 p2, qint32 ancestorId);
+    // The degree alone, on the parent links; nothing when the ancestor is not one of both.
+    static std::optional<KinshipDegree> kinshipDegree(const Pedigree &links, qint32 p1, qint32 p2,
+                                                      qint32 ancestorId);
+
     // "Всего: 3.25  cек." for 3250 ms, whatever the locale.
     static QString elapsedText(qint64 milliseconds);
     // "Задайте 1-ю персону!" / "Задайте 2-ю персону!".
@@ -111,6 +128,7 @@ private:
     void openTables();
     // Short_Value of the Dynasty row of the current person's Dinasty; nothing when none.
     std::optional<QString> dynastyOf(const Dataset &person);
+    KinSex sexOf(qint32 code);
 
     LineoDatabase *m_database;
     std::shared_ptr<WorkingCopy> m_pedigreeCopy;   // the copy m_pedigree was read from

@@ -1,10 +1,12 @@
-// lineo-cli lca over the written house of the common-ancestor search tests, run in this
-// process.
+// lineo-cli lca over the written houses of the common-ancestor search and kinship tests, and
+// over the shipped database, run in this process.
+#include "kinshiphouse.h"
 #include "lcasearchfixture.h"
 #include "support/fixturedatabase.h"
 
 #include "cli/commandtable.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,7 +55,13 @@ TEST_F(LcaCliTest, JsonOfAFoundSearch)
 {
     const QJsonObject o = lcaJson({u"9"_s, u"10"_s});
     EXPECT_EQ(sortedKeys(o), (QStringList{u"G1"_s, u"G2"_s, u"PathTbl1"_s, u"PathTbl2"_s, u"ResultTable"_s,
-                                          u"V1"_s, u"V2"_s, u"outcome"_s, u"warning"_s}));
+                                          u"V1"_s, u"V2"_s, u"degree"_s, u"kinship"_s, u"outcome"_s,
+                                          u"warning"_s}));
+    // Second cousins through Рюрик and Ефанда.
+    EXPECT_EQ(o[u"kinship"_s].toObject(),
+              (QJsonObject{{u"first"_s, u"троюродный брат"_s}, {u"second"_s, u"троюродный брат"_s}}));
+    EXPECT_EQ(o[u"degree"_s].toObject(), (QJsonObject{{u"n1"_s, 3}, {u"n2"_s, 3}, {u"halfBlood"_s, false},
+                                                      {u"twoLines"_s, false}}));
     EXPECT_EQ(o[u"outcome"_s].toString(), u"found"_s);
     EXPECT_EQ(o[u"warning"_s].toString(u"-"_s), QString());
     EXPECT_EQ(o[u"G1"_s].toInt(), 3);
@@ -96,6 +104,8 @@ TEST_F(LcaCliTest, JsonOfAnAncestorMissingFromNames01)
         EXPECT_TRUE(row.contains(key) && row[key].isNull()) << key.toStdString();
     EXPECT_TRUE(o[u"PathTbl1"_s].toArray().isEmpty());
     EXPECT_TRUE(o[u"PathTbl2"_s].toArray().isEmpty());
+    // The shared father is a code without a row, the mothers are not recorded: brothers, no more.
+    EXPECT_EQ(o[u"kinship"_s].toObject(), (QJsonObject{{u"first"_s, u"брат"_s}, {u"second"_s, u"брат"_s}}));
 }
 
 TEST_F(LcaCliTest, JsonOfAFruitlessSearch)
@@ -110,6 +120,8 @@ TEST_F(LcaCliTest, JsonOfAFruitlessSearch)
     EXPECT_TRUE(o[u"ResultTable"_s].toArray().isEmpty());
     EXPECT_TRUE(o[u"PathTbl1"_s].toArray().isEmpty());
     EXPECT_TRUE(o[u"PathTbl2"_s].toArray().isEmpty());
+    EXPECT_TRUE(o.contains(u"kinship"_s) && o[u"kinship"_s].isNull());
+    EXPECT_TRUE(o.contains(u"degree"_s) && o[u"degree"_s].isNull());
 }
 
 TEST_F(LcaCliTest, UsageErrors)
@@ -149,6 +161,7 @@ TEST_F(LcaCliTest, TextOfAFoundSearch)
              u"Персона 1: 9 Владимир Святославич Рюрикович (Красное Солнышко) (960 - 1015)"_s,
              u"Персона 2: 10 Ярослав Глебович Рюрикович (978 - 1054)"_s,
              u"Результат поиска: общие предки найдены"_s,
+             u"Родство через общего предка 1: Персона 1 — троюродный брат Персоны 2; Персона 2 — троюродный брат Персоны 1"_s,
              u"  1\tРюрик\t\tРюрикович\tВаряг\tРюриковичи\t830\t879"_s,
              u"  2\tЕфанда\t\tУрманская\t\t\t?\t900"_s,
              u"Путь от общего предка до Персоны 1:"_s,
@@ -168,6 +181,105 @@ TEST_F(LcaCliTest, TextOfAFoundSearch)
     EXPECT_TRUE(QString::fromUtf8(out).split(u'\n').contains(
         u"Предупреждение: Данные об общих предках заданных персон ОТСУТСТВУЮТ !"_s))
         << out.toStdString();
+    EXPECT_FALSE(out.contains("Родство"));
+}
+
+struct KinshipPair
+{
+    const char *what;
+    int p1;
+    int p2;
+    const char *first;    // null: no kinship
+    const char *second;
+    int n1;
+    int n2;
+    bool halfBlood;
+    bool twoLines;
+};
+
+void expectKinship(const QJsonObject &o, const KinshipPair &c)
+{
+    if (!c.first) {
+        EXPECT_TRUE(o.contains(u"kinship"_s) && o[u"kinship"_s].isNull()) << c.what;
+        EXPECT_TRUE(o.contains(u"degree"_s) && o[u"degree"_s].isNull()) << c.what;
+        return;
+    }
+    EXPECT_EQ(o[u"kinship"_s].toObject(), (QJsonObject{{u"first"_s, QString::fromUtf8(c.first)},
+                                                       {u"second"_s, QString::fromUtf8(c.second)}}))
+        << c.what;
+    EXPECT_EQ(o[u"degree"_s].toObject(), (QJsonObject{{u"n1"_s, c.n1}, {u"n2"_s, c.n2},
+                                                      {u"halfBlood"_s, c.halfBlood}, {u"twoLines"_s, c.twoLines}}))
+        << c.what;
+}
+
+class KinshipCliTest : public FixtureDatabaseTest<KinshipCliTest>
+{
+public:
+    static void build(LineoFileBuilder &file) { writeKinshipHouse(file); }
+};
+
+TEST_F(KinshipCliTest, KinshipOfFixturePairs)
+{
+    const KinshipPair cases[] = {
+        {"siblings", 10, 11, "родной брат", "родная сестра", 1, 1, false, false},
+        {"half-siblings by the father", 10, 12, "единокровный брат", "единокровный брат", 1, 1, true, false},
+        {"half-siblings by the mother", 13, 10, "единоутробный брат", "единоутробный брат", 1, 1, true, false},
+        {"first cousins", 30, 32, "двоюродный брат", "двоюродная сестра", 2, 2, false, false},
+        {"grandfather", 1, 30, "дед", "внук", 0, 2, false, false},
+        {"grandson", 30, 1, "внук", "дед", 2, 0, false, false},
+        {"uncle and niece", 10, 32, "дядя", "племянница", 1, 2, false, false},
+        {"niece and uncle", 32, 10, "племянница", "дядя", 2, 1, false, false},
+        {"second cousins once removed", 40, 50, "троюродный дядя", "троюродный племянник", 3, 4, false, false},
+        {"the same, reversed", 50, 40, "троюродный племянник", "троюродный дядя", 4, 3, false, false},
+        {"sex not set", 42, 40, "родной брат/родная сестра", "родной брат", 1, 1, false, false},
+        {"by two lines", 70, 71, "двоюродный брат", "двоюродная сестра", 2, 2, false, true},
+        {"no common ancestor", 20, 21, nullptr, nullptr, 0, 0, false, false},
+    };
+    for (const KinshipPair &c : cases) {
+        const QStringList args{u"lca"_s, u"--db"_s, path(), QString::number(c.p1), QString::number(c.p2)};
+        const cli::CapturedRun json = cli::runCaptured(args + QStringList{u"--json"_s});
+        ASSERT_EQ(json.exitCode, 0) << c.what << json.err.toStdString();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(json.out, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << c.what;
+        expectKinship(doc.object(), c);
+
+        const cli::CapturedRun text = cli::runCaptured(args);
+        ASSERT_EQ(text.exitCode, 0) << c.what << text.err.toStdString();
+        const QStringList kinship = QString::fromUtf8(text.out).split(u'\n').filter(u"Родство через общего предка"_s);
+        if (!c.first) {
+            EXPECT_TRUE(kinship.isEmpty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(kinship.size(), 1) << c.what;
+        const QString line = u"Персона 1 — "_s + QString::fromUtf8(c.first) + u" Персоны 2; Персона 2 — "_s
+                             + QString::fromUtf8(c.second) + u" Персоны 1"_s + (c.twoLines ? u" (по двум линиям)"_s : QString());
+        EXPECT_TRUE(kinship[0].endsWith(u": "_s + line)) << c.what << "\n" << kinship[0].toStdString();
+    }
+}
+
+// The shipped database: grandsons of Ярослав Мудрый by different sons, his son and his
+// granddaughter, the last emperor and his Greek cousin, a king of Greece and his niece.
+TEST(KinshipCliShipped, KinshipOfRealPersons)
+{
+    const QString db = QStringLiteral(LINEO_SHIPPED_DATABASE);
+    ASSERT_TRUE(QFileInfo::exists(db)) << db.toStdString();
+    const KinshipPair cases[] = {
+        {"Владимир Всеволодович and Ярополк Изяславич", 23, 92, "двоюродный брат", "двоюродный брат", 2, 2, false, false},
+        {"Святослав and Всеволод Ярославичи", 17, 20, "родной брат", "родной брат", 1, 1, false, false},
+        {"Анна and Ростислав Всеволодовичи", 59, 60, "единокровная сестра", "единокровный брат", 1, 1, true, false},
+        {"Елизавета Ярославна and Глеб Святославич", 56, 200, "тётя", "племянник", 1, 2, false, false},
+        {"Ярослав Мудрый and Владимир Всеволодович", 13, 23, "дед", "внук", 0, 2, false, false},
+        {"Николай II and Николай of Greece", 1220, 1184, "двоюродный брат", "двоюродный брат", 2, 2, false, false},
+        {"Георг I of Greece and Ольга Александровна", 1182, 1233, "дядя", "племянница", 1, 2, false, false},
+        {"Николай II and Ярослав Мудрый", 1220, 13, nullptr, nullptr, 0, 0, false, false},
+    };
+    for (const KinshipPair &c : cases) {
+        const cli::CapturedRun r = cli::runCaptured(
+            {u"lca"_s, u"--db"_s, db, QString::number(c.p1), QString::number(c.p2), u"--json"_s});
+        ASSERT_EQ(r.exitCode, 0) << c.what << r.err.toStdString();
+        expectKinship(QJsonDocument::fromJson(r.out).object(), c);
+    }
 }
 
 } // namespace
