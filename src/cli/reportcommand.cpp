@@ -77,7 +77,10 @@ int runReport(const Arguments &args, Console &console)
             const LcaResult result = search.run(p1, p2);
             if (result.outcome != LcaOutcome::Found)
                 throw CliError(Failed, result.warning.isEmpty() ? u"Общие предки не найдены"_s : result.warning);
-            write(LcaReport::prepare(*person1, *person2, result), *format, out, console);
+            // The kinship through the first common ancestor, printed under the persons.
+            const std::optional<LcaKinship> kinship =
+                result.resultTable.empty() ? std::nullopt : search.kinship(p1, p2, result.resultTable.front().nameId);
+            write(LcaReport::prepare(*person1, *person2, result, kinship ? kinship->line : QString()), *format, out, console);
             return Ok;
         }
         const qint32 code = codeOf(a.at(1));

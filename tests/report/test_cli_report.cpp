@@ -63,6 +63,9 @@ TEST_F(CliReportTest, EveryReportInEveryFormat)
     const QString lca = QString::fromUtf8(read(m_dir.filePath(u"lca-3-4-x.txt"_s)));
     EXPECT_TRUE(lca.contains(u"3\tПервые\tБорис Андреевич Первый(1125-1190)\n"_s)) << lca.toStdString();
     EXPECT_TRUE(lca.contains(u"1\tАндрей\tПервый\tСтарый\tПервые\t1100\t1170\n"_s)) << lca.toStdString();
+    // The kinship line under the persons.
+    EXPECT_TRUE(lca.contains(u"\nПерсона 1 — родной брат Персоны 2; Персона 2 — родная сестра Персоны 1\nОбщие предки заданных персон\n"_s))
+        << lca.toStdString();
     const QString csv = QString::fromUtf8(read(m_dir.filePath(u"card-3-x.csv"_s)).mid(3));
     EXPECT_TRUE(csv.startsWith(u"Имя :;Борис\r\n"_s)) << csv.toStdString();
 }
