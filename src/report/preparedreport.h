@@ -52,6 +52,7 @@ struct PreparedObject
     QColor color = Qt::black;
     QColor fill;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = true;
     unsigned frames = 0;
     bool checked = false;
     Picture picture;

@@ -146,6 +146,7 @@ void ReportEngine::fillObjects(const std::vector<ReportObject> &objects, double 
         p.color = object.color;
         p.fill = object.fill;
         p.align = object.align;
+        p.wordWrap = object.wordWrap;
         p.frames = object.frames;
         const QString memo = filling.memo.join(u'\n');
         const double width = std::max(1.0, object.rect.width() - 2 * PadX);
@@ -451,7 +452,7 @@ void ReportEngine::finishPageTokens()
             QString text = o.deferred;
             text.replace(PageToken, QString::number(p + 1)).replace(TotalToken, total);
             o.deferred.clear();
-            o.content = layoutPlainText(text, o.font, std::max(1.0, o.rect.width() - 2 * PadX), o.align, true);
+            o.content = layoutPlainText(text, o.font, std::max(1.0, o.rect.width() - 2 * PadX), o.align, o.wordWrap);
             o.firstLine = 0;
             o.lineCount = int(o.content->lines.size());
         }

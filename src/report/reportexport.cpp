@@ -203,20 +203,20 @@ QByteArray toRtf(const PreparedReport &report)
         const auto rows = readingRows(report.pages[size_t(p)], &bands);
         int lastBand = -1;
         for (size_t r = 0; r < rows.size(); ++r) {
-            QByteArray line;
+            QByteArray line, pictures;
             bool any = false;
             for (const PreparedObject *o : rows[r]) {
                 if (o->kind == ObjectKind::Picture) {
+                    // A picture is a paragraph of its own, before the texts of its row.
                     if (o->picture.isNull())
                         continue;
                     const QByteArray png = pngOf(o->picture, o->rect.size());
                     const QImage image = QImage::fromData(png);
                     const int twipsW = int(o->rect.width() * 15), twipsH = int(o->rect.height() * 15);
                     const QSizeF goal = QSizeF(image.size()).scaled(QSizeF(twipsW, twipsH), Qt::KeepAspectRatio);
-                    line += QByteArray(any ? "\\tab " : "") + "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
-                            QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(int(goal.width())) +
-                            "\\pichgoal" + QByteArray::number(int(goal.height())) + "\n" + png.toHex() + "}";
-                    any = true;
+                    pictures += "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich" +
+                                QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(int(goal.width())) +
+                                "\\pichgoal" + QByteArray::number(int(goal.height())) + "\n" + png.toHex() + "}\\par\n";
                     continue;
                 }
                 const QString text = o->text();
@@ -237,12 +237,14 @@ QByteArray toRtf(const PreparedReport &report)
                 line += QByteArray(any ? "\\tab " : "") + run;
                 any = true;
             }
-            if (!any)
+            if (!any && pictures.isEmpty())
                 continue;
             if (lastBand >= 0 && bands[r] != lastBand)
                 body += "\\par\n";
             lastBand = bands[r];
-            body += line + "\\par\n";
+            body += pictures;
+            if (any)
+                body += line + "\\par\n";
         }
     }
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\n{\\colortbl;";

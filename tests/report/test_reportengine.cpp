@@ -265,6 +265,31 @@ TEST(ReportEngine, ObjectsBelowAStretchedTextMoveDown)
     EXPECT_DOUBLE_EQ(objects[2].rect.top(), objects[0].rect.top());
 }
 
+// A picture taller than a page is cut at the page's end rather than moved on for ever; the
+// page header repeats on every page.
+TEST(ReportEngine, AnObjectTallerThanAPageIsCut)
+{
+    ReportTemplate t = smallPage();
+    t.pageHeader = band(20, {text(0, 0, 200, 18, u"Шапка"_s)});
+    ReportObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.rect = QRectF(0, 0, 100, 500);
+    picture.frames = FrameAll;
+    ReportGroup g;
+    g.data = band(500, {picture});
+    t.groups.push_back(g);
+    ReportGroup after;
+    after.data = band(20, {text(0, 0, 200, 18, u"После"_s)});
+    t.groups.push_back(after);
+    ReportEngine engine(t);
+    const PreparedReport report = engine.prepare();
+    ASSERT_LE(report.pageCount(), 2);
+    for (const PreparedPage &page : report.pages)
+        for (const PreparedObject &o : page.objects)
+            EXPECT_LE(o.rect.bottom(), 200 - 10 + 0.5);
+    EXPECT_EQ(toText(report), u"Шапка\n\nСтраница 1 из 2\n\f\nШапка\n\nПосле\n\nСтраница 2 из 2\n"_s);
+}
+
 TEST(ReportEngine, UnknownSourceOrVariableIsAnError)
 {
     for (const QString &memo : {u"[Nowhere.\"Name\"]"_s, u"[Nothing]"_s}) {
