@@ -1,7 +1,8 @@
 // Reports on the shipped database, offscreen: the printed card of a rich person (Алексей
 // Михайлович: two marriages, sixteen children, uncles, brothers and sisters, events, a stored
-// picture) prepared, and prepared up to its first page painted in the preview; a report of
-// about a hundred pages (rows with stretching texts) prepared, and written as PDF.
+// picture) prepared, and prepared up to its first page painted in the preview; the card of a man
+// with 40 children of 8 marriages among a million persons; a report of about a hundred pages
+// (rows with stretching texts) prepared, and written as PDF.
 #include "card/cardreport.h"
 #include "card/personcard.h"
 #include "db/picture/imgdb.h"
@@ -12,6 +13,7 @@
 #include "benchpersons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -57,6 +59,26 @@ void CardReportFirstPageShown(benchmark::State &state)
         const QPixmap shot = preview.grab();
         benchmark::DoNotOptimize(shot.cacheKey());
     }
+}
+
+// The man with 8 wives and 40 children among a million persons, of the file bench_card writes
+// into the bench folder (skipped until it has been written).
+void CardReportFortyChildren(benchmark::State &state)
+{
+    const QString file = bench::benchFolder() + u"/card-family-1000000-v1.mdb"_s;
+    if (!QFile::exists(file)) {
+        state.SkipWithError("run bench_card first: it writes card-family-1000000-v1.mdb");
+        return;
+    }
+    static LineoDatabase *db = bench::openDatabase(file, u"cache-card-family"_s);
+    PersonCard card(db);
+    card.load(999900);
+    int pages = 0;
+    for (auto _ : state) {
+        CardReport reports(card);
+        pages = reports.prepare(CardReport::firstPicture(card)).pageCount();
+    }
+    state.counters["pages"] = pages;
 }
 
 // Rows of a name and a text of a few lines: about 100 pages.
@@ -137,6 +159,7 @@ int main(int argc, char **argv)
     ImgDB::setMessageHandler([](const QString &) {});
     benchmark::RegisterBenchmark("CardReportPrepare", CardReportPrepare)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("CardReportFirstPageShown", CardReportFirstPageShown)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CardReportFortyChildren", CardReportFortyChildren)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HundredPagesPrepare", HundredPagesPrepare)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("HundredPagesPdf", HundredPagesPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::Initialize(&argc, argv);
