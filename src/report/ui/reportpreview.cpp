@@ -340,7 +340,9 @@ void ReportPreview::save()
 {
     const QStringList filters = exportFilters();
     QString selected = filters.front();
-    const QString proposed = GridPrintPreview::proposedPdfPath(m_report.name);
+    // The proposed name without an ending: the chosen type gives it, unless a known ending is typed.
+    QString proposed = GridPrintPreview::proposedPdfPath(m_report.name);
+    proposed.chop(4);
     QString name = QFileDialog::getSaveFileName(this, u"Сохранить отчёт"_s, proposed, filters.join(u";;"_s), &selected);
     if (name.isEmpty())
         return;
