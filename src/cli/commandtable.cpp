@@ -10,6 +10,7 @@
 #include "lcacommand.h"
 #include "listcommand.h"
 #include "materialcommands.h"
+#include "reportcommand.h"
 #include "rospiscommand.h"
 #include "searchcommand.h"
 #include "synthcommand.h"
@@ -148,6 +149,18 @@ std::vector<CommandSpec> makeTable()
                      .argumentCount = 2,
                      .argumentError = u"Нужны два кода персон"_s,
                      .run = runLca});
+    table.push_back({.name = u"report"_s,
+                     .summary = u"Печатная анкета, примечания персоны или общие предки двух персон в файл PDF, HTML, TXT, RTF или CSV."_s,
+                     .options = {dbOption()},
+                     .arguments = u"card|notes КОД ФАЙЛ | lca КОД1 КОД2 ФАЙЛ"_s,
+                     .argumentCount = 0,
+                     .maxArgumentCount = 4,
+                     .argumentError = u"Нужно: card КОД ФАЙЛ, notes КОД ФАЙЛ или lca КОД1 КОД2 ФАЙЛ"_s,
+                     .details = u"Формат - по окончанию ФАЙЛА: .pdf .html .txt .rtf .csv. Текст (.txt) - тексты объектов\n"
+                                "страниц в порядке чтения, полосы разделены пустой строкой, строки полосы - табуляцией,\n"
+                                "страницы - символом перевода страницы. Число страниц - в stderr.\n"_s,
+                     .needsGui = true,
+                     .run = runReport});
     table.push_back({.name = u"import-gedcom"_s,
                      .summary = u"Читает файл GEDCOM 5.5/5.5.1 и записывает новую базу персон; выводит отчёт."_s,
                      .options = {forceOption()},

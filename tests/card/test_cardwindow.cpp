@@ -15,6 +15,8 @@
 #include "card/ui/tfhanketa.h"
 #include "card/ui/treemodel.h"
 #include "card/ui/treepage.h"
+#include "report/reportexport.h"
+#include "report/ui/reportpreview.h"
 #include "familylist/ui/tfdialsystrosp.h"
 #include "familylist/ui/tfprogress.h"
 #include "familylist/ui/tfrospis.h"
@@ -453,15 +455,42 @@ TEST_F(CardWindowTest, NotesIconWantsMoreThanFourCharacters)
     }
 }
 
-TEST_F(CardWindowTest, PrintIsDisabledWithItsHintAndTheFamilyListIsOffered)
+TEST_F(CardWindowTest, PrintOnThePersonPageOnlyAndTheFamilyListIsOffered)
 {
     TFHAnketa *c = card(3);
     EXPECT_TRUE(child<QPushButton>(c, u"RospisBtn"_s)->isEnabled());
-    for (QWidget *w : {static_cast<QWidget *>(child<QPushButton>(c, u"PrintBtn"_s)),
-                       static_cast<QWidget *>(child<QToolButton>(c, u"PrintDopBtn"_s))}) {
-        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_TRUE(w->toolTip().contains(u"в этой версии программы ещё не доступно"_s)) << w->objectName().toStdString();
+    auto *print = child<QPushButton>(c, u"PrintBtn"_s);
+    for (int page = 0; page < c->pages()->count(); ++page) {
+        c->pages()->setCurrentIndex(page);
+        EXPECT_EQ(print->isEnabled(), page == TFHAnketa::PersonPage) << page;
     }
+    c->pages()->setCurrentIndex(TFHAnketa::PersonPage);
+    print->click();
+    auto *preview = qobject_cast<report::ReportPreview *>(c->cardReportPreview());
+    ASSERT_TRUE(preview);
+    const QString text = report::toText(preview->report());
+    EXPECT_TRUE(text.startsWith(u"Имя :\tБорис\n"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Зоя  Борисовна Первая"_s));
+    // The report shows the card's picture; the relatives' datasets are closed until their pages show.
+    const auto &objects = preview->report().pages.front().objects;
+    const auto picture = std::find_if(objects.begin(), objects.end(),
+                                      [](const report::PreparedObject &o) { return o.kind == report::ObjectKind::Picture; });
+    ASSERT_NE(picture, objects.end());
+    EXPECT_EQ(picture->picture.image().pixel(2, 2), c->previewPicture().image().pixel(2, 2));
+    EXPECT_FALSE(c->card().SpouseQuery().isOpen());
+    c->pages()->setCurrentIndex(TFHAnketa::SpousesPage);
+    EXPECT_TRUE(c->card().SpouseQuery().isOpen());
+    preview->close();
+
+    c->pages()->setCurrentIndex(TFHAnketa::NotesPage);
+    auto *notes = child<QToolButton>(c, u"PrintDopBtn"_s);
+    EXPECT_TRUE(notes->isEnabled());
+    notes->click();
+    auto *notesPreview = qobject_cast<report::ReportPreview *>(c->notesReportPreview());
+    ASSERT_TRUE(notesPreview);
+    EXPECT_EQ(report::toText(notesPreview->report()), u"Boris ruled in Turov.\n\nСтраница 1 из 1\n"_s);
+    notesPreview->close();
+
     c->setWindowTitle(u"Борис Андреевич Первый"_s);
     const TFHAnketa::RospisRequest r = c->rospisRequest();
     EXPECT_EQ(r.personCode, 3);

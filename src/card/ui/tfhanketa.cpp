@@ -4,6 +4,9 @@
 #include "fieldbinder.h"
 #include "familylist/ui/familylistrequest.h"
 #include "picturepreview.h"
+#include "card/cardreport.h"
+#include "report/reporterror.h"
+#include "report/ui/reportpreview.h"
 #include "readonlycombobox.h"
 #include "treepage.h"
 
@@ -54,11 +57,7 @@ namespace lineo {
 namespace {
 
 // The windows of the commands that the program does not have yet, named in their hints.
-const QString CardReportWindow = u"Печать анкеты"_s;
-const QString NotesReportWindow = u"Печать примечаний"_s;
 const QString PhotoViewerWindow = u"Просмотр фотографий"_s;
-// The card report comes with printing; until then "Печать" stays disabled with its hint.
-constexpr bool CardReportAvailable = false;
 
 const QColor Maroon(128, 0, 0);
 const QColor LightRed(255, 204, 204);
@@ -205,7 +204,7 @@ TFHAnketa::TFHAnketa(qint64 personCode, QWidget *parent, LineoDatabase *database
     RospisBtn->setObjectName(u"RospisBtn"_s);
     for (QPushButton *b : {ExitBtn, PrintBtn, RospisBtn})
         b->setMinimumWidth(110);
-    disableWindowCommand(PrintBtn, CardReportWindow);
+    connect(PrintBtn, &QPushButton::clicked, this, &TFHAnketa::PrintBtnClick);
     buttons->addWidget(ExitBtn);
     buttons->addWidget(PrintBtn);
     buttons->addWidget(RospisBtn);
@@ -625,7 +624,7 @@ void TFHAnketa::buildNotesPage(QWidget *page)
     PrintDopBtn->setIcon(cardIcon(u"print"_s));
     PrintDopBtn->setToolTip(u"Печать"_s);
     PrintDopBtn->setAutoRaise(true);
-    disableWindowCommand(PrintDopBtn, NotesReportWindow);
+    connect(PrintDopBtn, &QToolButton::clicked, this, &TFHAnketa::PrintDopBtnClick);
     bar->addWidget(PrintDopBtn);
     bar->addStretch();
     layout->addLayout(bar);
@@ -733,7 +732,33 @@ void TFHAnketa::FormActivate()
 
 void TFHAnketa::updatePrintBtn(bool enable)
 {
-    PrintBtn->setEnabled(CardReportAvailable && enable);
+    PrintBtn->setEnabled(enable);
+}
+
+void TFHAnketa::PrintBtnClick()
+{
+    // The picture of the preview, when the person has a stored one; the frame stays empty otherwise.
+    const Picture picture = m_card.FotoTbl().count() > 0 && !foto().isNull() ? m_preview : Picture();
+    try {
+        CardReport reports(m_card);
+        m_cardReport = report::showReportPreview(this, reports.prepare(picture));
+    } catch (const SqlError &e) {
+        showErrorBox(this, e.message());
+    } catch (const report::ReportError &e) {
+        showErrorBox(this, e.message());
+    }
+}
+
+void TFHAnketa::PrintDopBtnClick()
+{
+    try {
+        CardReport reports(m_card);
+        m_notesReport = report::showReportPreview(this, reports.prepareNotes());
+    } catch (const SqlError &e) {
+        showErrorBox(this, e.message());
+    } catch (const report::ReportError &e) {
+        showErrorBox(this, e.message());
+    }
 }
 
 void TFHAnketa::run(void (TFHAnketa::*show)())

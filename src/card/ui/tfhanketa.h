@@ -85,6 +85,9 @@ public:
 
     QString pictureCounterText() const;
     const Picture &previewPicture() const;
+    // The preview windows of the last card and notes reports, while they are open.
+    QWidget *cardReportPreview() const { return m_cardReport; }
+    QWidget *notesReportPreview() const { return m_notesReport; }
     bool notesIconShowsNotes() const { return m_notesIconPresent; }
 
     // The folder of the placeholder picture; by default the program folder.
@@ -134,6 +137,8 @@ private:
     void PictureNavigatorClick(int move);
     void EnlargeBtnClick();
     void ExitBtnClick();
+    void PrintBtnClick();
+    void PrintDopBtnClick();
     void HelpBtnClick();
 
     qint64 m_code;
@@ -141,6 +146,8 @@ private:
     PersonCard m_card;
     QString m_pictureFolder;
     Picture m_preview;
+    QPointer<QWidget> m_cardReport;     // the last preview of each report
+    QPointer<QWidget> m_notesReport;
     bool m_notesIconPresent = false;
     QPointer<QMdiSubWindow> m_frame;
     FieldBinder *m_binder = nullptr;
