@@ -9,6 +9,7 @@
 #include "lists/ui/tfkings.h"
 #include "lists/ui/tfreason.h"
 #include "quiz/ui/tftests.h"
+#include "report/ui/lcareportpreview.h"
 #include "search/ui/searchwindow.h"
 #include "shell/mainoperations.h"
 
@@ -31,6 +32,12 @@ QWidget *createQuizWindow(const QString &caption, QWidget *parent)
 
 QWidget *createLcaWindow(QWidget *parent)
 {
+    // "Печать" of the window: the report of its last run.
+    TFFindLCA::setReportFunction([](TFFindLCA *window) {
+        const auto &first = window->runPerson(1), &second = window->runPerson(2);
+        if (first && second)
+            report::showLcaReport(window, *first, *second, window->result(), window->kinshipText());
+    });
     return new TFFindLCA(parent);
 }
 
