@@ -53,14 +53,6 @@ ReportObject checkBox(double x, double y, const QString &memo)
     return o;
 }
 
-Band band(double height, std::vector<ReportObject> objects)
-{
-    Band b;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
-}
-
 // A list section: its title and legend over one line per row.
 ReportGroup listSection(const QString &source, const QString &title, const QColor &color, const QString &row,
                         const QColor &rowColor = Qt::black)

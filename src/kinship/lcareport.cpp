@@ -28,14 +28,6 @@ ReportObject text(double x, double y, double w, double h, const QString &memo, c
     return o;
 }
 
-Band band(double height, std::vector<ReportObject> objects)
-{
-    Band b;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
-}
-
 QString year(const std::optional<int> &value)
 {
     const int v = value.value_or(0);

@@ -33,14 +33,6 @@ ReportObject text(double x, double y, double w, double h, const QString &memo, b
     return o;
 }
 
-Band band(double height, std::vector<ReportObject> objects)
-{
-    Band b;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
-}
-
 // A page of 300 by 200 pixels, margins 10, footer 20 with the page counter.
 ReportTemplate smallPage()
 {
