@@ -12,6 +12,7 @@
 #include "db/connection/lineodatabase.h"
 #include "db/workingcopy/workingcopy.h"
 
+#include "benchpedigree.h"
 #include "benchpersons.h"
 
 #include <QElapsedTimer>
@@ -46,45 +47,10 @@ struct Pair
     const Pedigree &links() const { return pedigree ? *pedigree : *g_pedigree; }
 };
 
-// The file's persons three times, each further copy with codes (and parents) raised by the
-// largest code; in the second copy one founder is given the same founder of the first copy as
-// father. Persons of the first and third copies are unrelated, of the first and second related
-// only at the top of their ancestries: both climbs go the whole depth, the worst case of a walk.
+// The file's persons three times (bench::tripledLinks): the worst case of a walk.
 std::unique_ptr<Pedigree> g_copies;
 double g_loadSeconds = 0;
 
-// Generations of each person's deepest line of ancestry (0: no parents); cyclic data reads as 0
-// where the cycle closes.
-std::vector<int> ancestryDepths(const Pedigree &pedigree)
-{
-    const qint32 n = pedigree.largestCode();
-    std::vector<int> depth(size_t(n) + 1, -1);
-    std::vector<qint32> stack;
-    for (qint32 start = 1; start <= n; ++start) {
-        if (depth[size_t(start)] >= 0 || !pedigree.contains(start))
-            continue;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const qint32 c = stack.back();
-            if (depth[size_t(c)] == -1) {
-                depth[size_t(c)] = -2;   // open
-                for (const qint32 p : {pedigree.father(c), pedigree.mother(c)})
-                    if (p > 0 && depth[size_t(p)] == -1)
-                        stack.push_back(p);
-                continue;
-            }
-            stack.pop_back();
-            if (depth[size_t(c)] != -2)
-                continue;
-            int d = 0;
-            for (const qint32 p : {pedigree.father(c), pedigree.mother(c)})
-                if (p > 0)
-                    d = std::max(d, std::max(depth[size_t(p)], 0) + 1);
-            depth[size_t(c)] = d;
-        }
-    }
-    return depth;
-}
 
 // Every distinct ancestor with its nearest generation, sorted by code.
 std::vector<std::pair<qint32, int>> ancestorsOf(const Pedigree &pedigree, qint32 person, std::vector<int> &seen)
@@ -126,17 +92,10 @@ qint64 meetingDistance(const std::vector<std::pair<qint32, int>> &a, const std::
     return best;
 }
 
-qint32 maleLineTop(const Pedigree &pedigree, qint32 person)
-{
-    qint32 c = person;
-    for (int guard = 0; guard < 1000 && pedigree.father(c) > 0; ++guard)
-        c = pedigree.father(c);
-    return c;
-}
 
 std::vector<Pair> choosePairs(const Pedigree &pedigree)
 {
-    const std::vector<int> depth = ancestryDepths(pedigree);
+    const std::vector<int> depth = bench::ancestryDepths(pedigree);
     const int deepest = *std::max_element(depth.begin(), depth.end());
     std::vector<qint32> deep;
     for (qint32 c = 1; c <= pedigree.largestCode(); ++c)
@@ -147,7 +106,7 @@ std::vector<Pair> choosePairs(const Pedigree &pedigree)
     std::vector<qint32> sample;
     std::unordered_set<qint32> tops;
     for (const qint32 c : deep)
-        if (sample.size() < 64 && tops.insert(maleLineTop(pedigree, c)).second)
+        if (sample.size() < 64 && tops.insert(bench::maleLineTop(pedigree, c)).second)
             sample.push_back(c);
     for (size_t i = 0; sample.size() < 64 && i < deep.size(); i += std::max<size_t>(1, deep.size() / 64))
         if (std::find(sample.begin(), sample.end(), deep[i]) == sample.end())
@@ -195,20 +154,7 @@ std::vector<Pair> choosePairs(const Pedigree &pedigree)
     // sample[0] against sample[1] of the third copy is unrelated; against its own second copy
     // it meets at the joined founder.
     const qint32 offset = pedigree.largestCode();
-    const qint32 top = maleLineTop(pedigree, sample[0]);
-    std::vector<PedigreeLink> links;
-    links.reserve(size_t(pedigree.size()) * 3);
-    for (int copy = 0; copy < 3; ++copy)
-        for (qint32 c = 1; c <= offset; ++c) {
-            if (!pedigree.contains(c))
-                continue;
-            const qint32 shift = copy * offset;
-            const qint32 f = pedigree.father(c), m = pedigree.mother(c);
-            PedigreeLink l{c + shift, f > 0 ? f + shift : 0, m > 0 ? m + shift : 0};
-            if (copy == 1 && c == top)
-                l.father = top;
-            links.push_back(l);
-        }
+    const std::vector<PedigreeLink> links = bench::tripledLinks(pedigree, bench::maleLineTop(pedigree, sample[0]));
     g_copies = std::make_unique<Pedigree>(links);
     std::vector<int> seenTwice(size_t(g_copies->largestCode()) + 1, 0);
     const auto first = ancestorsOf(*g_copies, sample[0], seenTwice);

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "benchpedigree.h"
 #include "benchpersons.h"
 
 #include <benchmark/benchmark.h>
@@ -57,45 +58,7 @@ struct Pair
     const Pedigree &links() const { return copies ? *g_copies : *g_links; }
 };
 
-// Generations of each person's deepest line of ancestry.
-std::vector<int> depths(const Pedigree &pedigree)
-{
-    const qint32 n = pedigree.largestCode();
-    std::vector<int> depth(size_t(n) + 1, -1);
-    std::vector<qint32> stack;
-    for (qint32 start = 1; start <= n; ++start) {
-        if (depth[size_t(start)] >= 0 || !pedigree.contains(start))
-            continue;
-        stack.push_back(start);
-        while (!stack.empty()) {
-            const qint32 c = stack.back();
-            if (depth[size_t(c)] == -1) {
-                depth[size_t(c)] = -2;
-                for (const qint32 p : {pedigree.father(c), pedigree.mother(c)})
-                    if (p > 0 && depth[size_t(p)] == -1)
-                        stack.push_back(p);
-                continue;
-            }
-            stack.pop_back();
-            if (depth[size_t(c)] != -2)
-                continue;
-            int d = 0;
-            for (const qint32 p : {pedigree.father(c), pedigree.mother(c)})
-                if (p > 0)
-                    d = std::max(d, std::max(depth[size_t(p)], 0) + 1);
-            depth[size_t(c)] = d;
-        }
-    }
-    return depth;
-}
 
-qint32 maleLineTop(const Pedigree &pedigree, qint32 person)
-{
-    qint32 c = person;
-    for (int guard = 0; guard < 1000 && pedigree.father(c) > 0; ++guard)
-        c = pedigree.father(c);
-    return c;
-}
 
 // The walk's statistics as the distance of the meeting: the sum of both sides' generations.
 qint64 meeting(const Pedigree &links, qint32 a, qint32 b)
@@ -107,12 +70,12 @@ qint64 meeting(const Pedigree &links, qint32 a, qint32 b)
 std::vector<Pair> choosePairs()
 {
     const Pedigree &pedigree = *g_links;
-    const std::vector<int> depth = depths(pedigree);
+    const std::vector<int> depth = bench::ancestryDepths(pedigree);
     const int deepest = *std::max_element(depth.begin(), depth.end());
     std::vector<qint32> sample;
     std::unordered_set<qint32> tops;
     for (qint32 c = 1; c <= pedigree.largestCode() && sample.size() < 64; ++c)
-        if (depth[size_t(c)] == deepest && tops.insert(maleLineTop(pedigree, c)).second)
+        if (depth[size_t(c)] == deepest && tops.insert(bench::maleLineTop(pedigree, c)).second)
             sample.push_back(c);
     Pair nearest{"related_near"}, farthest{"related_far"};
     qint64 nearestAt = -1, farthestAt = -1;
@@ -139,20 +102,7 @@ std::vector<Pair> choosePairs()
             break;
         }
     const qint32 offset = pedigree.largestCode();
-    const qint32 top = maleLineTop(pedigree, sample[0]);
-    std::vector<PedigreeLink> links;
-    links.reserve(size_t(pedigree.size()) * 3);
-    for (int copy = 0; copy < 3; ++copy)
-        for (qint32 c = 1; c <= offset; ++c) {
-            if (!pedigree.contains(c))
-                continue;
-            const qint32 shift = copy * offset;
-            const qint32 f = pedigree.father(c), m = pedigree.mother(c);
-            PedigreeLink l{c + shift, f > 0 ? f + shift : 0, m > 0 ? m + shift : 0};
-            if (copy == 1 && c == top)
-                l.father = top;
-            links.push_back(l);
-        }
+    const std::vector<PedigreeLink> links = bench::tripledLinks(pedigree, bench::maleLineTop(pedigree, sample[0]));
     g_copies = std::make_shared<const Pedigree>(links);
     pairs.push_back({"copies_unrelated", sample[0], sample[1] + 2 * offset, true});
     pairs.push_back({"copies_related_at_top", sample[0], sample[0] + offset, true});
