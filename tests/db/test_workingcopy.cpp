@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -469,6 +470,70 @@ TEST_F(WorkingCopyTest, LargeFileIsImportedInOrderThroughParallelParts)
     EXPECT_EQ(copy->catalog().table(u"Names01"_s)->rowCount, 150000);
     EXPECT_EQ(query(copy->handle(), u"SELECT count(*) FROM Names01 WHERE rowid <> Name_ID"_s),
               (std::vector<std::vector<Stored>>{{Stored::i(0)}}));
+}
+
+// An import counts its work up to the whole, and stops when asked at any point of it: no file
+// of the copy is left in the cache, and the next open imports again and keeps its copy.
+TEST_F(WorkingCopyTest, CancelledImportLeavesNothingAndTheNextOpenImports)
+{
+    gen::GeneratorOptions options;
+    options.persons = 150000; // the person table comes in slices
+    options.seed = 5;
+    QString error;
+    ASSERT_TRUE(gen::PersonGenerator(options).write(m_mdb, &error)) << error.toStdString();
+    const QStringList before = QDir::temp().entryList({u"lineon-*"_s}, QDir::Files | QDir::Hidden);
+
+    // The share of the work done when the cancel comes: at once, in the rows, in the indexes.
+    for (const double at : {0.0, 0.2, 0.5, 0.8}) {
+        SCOPED_TRACE(at);
+        QDir(m_cache).removeRecursively();
+        ImportProgress progress;
+        std::atomic<bool> finished{false};
+        double lastSeen = 0;
+        bool backwards = false;
+        std::thread watcher([&] {
+            while (!finished.load()) {
+                const double f = progress.fraction();
+                backwards = backwards || f < lastSeen;
+                lastSeen = f;
+                if (progress.importing() && f >= at) {
+                    progress.cancel();
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        OpenError e = OpenError::None;
+        QString detail;
+        auto copy = WorkingCopy::open(m_mdb, {}, &e, &detail, &progress);
+        finished = true;
+        watcher.join();
+        EXPECT_FALSE(copy);
+        EXPECT_TRUE(progress.cancelled());
+        EXPECT_FALSE(backwards);
+        EXPECT_EQ(QDir(m_cache).entryList(QDir::Files | QDir::Hidden), QStringList()) << detail.toStdString();
+        EXPECT_EQ(QDir::temp().entryList({u"lineon-*"_s}, QDir::Files | QDir::Hidden), before);
+    }
+
+    ImportProgress progress;
+    auto copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &progress);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->fromCache());
+    EXPECT_EQ(copy->catalog().table(u"Names01"_s)->rowCount, 150000);
+    EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+    copy.reset();
+    ImportProgress again;
+    copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &again);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->fromCache());
+    EXPECT_FALSE(again.importing());
+
+    // Cancelled before it starts, an open of a cached copy does not wait for anything.
+    copy.reset();
+    ImportProgress early;
+    early.cancel();
+    copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &early);
+    EXPECT_TRUE(copy && copy->fromCache());
 }
 
 // The lock of a cached copy: shared among readers, exclusive for one writer, never for good.

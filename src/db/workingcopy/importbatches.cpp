@@ -1,4 +1,5 @@
 #include "importbatches.h"
+#include "importprogress.h"
 
 #include "db/jet/jetreader.h"
 
@@ -243,8 +244,13 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
         QString scanError;
         std::unique_ptr<Batch> batch = queue.recycle();
         qint64 index = -1;
+        bool stopped = false;
         const bool ok = reader.scan(def, [&](const std::vector<Value> &row) {
             ++index;
+            if ((index & 1023) == 0 && cancelled(plan)) {
+                stopped = true;
+                return false;
+            }
             if (index < from)
                 return true;
             if (to >= 0 && index >= to)
@@ -259,6 +265,16 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
             }
             return true;
         }, &scanError);
+        if (stopped) {
+            queue.finish(cancelledText());
+            return;
+        }
+        // The inserting side gave up (its failure is the one told): the batch was handed to
+        // the queue and not taken back.
+        if (!batch) {
+            queue.finish({});
+            return;
+        }
         if (ok && batch->rows > 0)
             queue.push(std::move(batch));
         if (!ok && !queue.cancelled())
@@ -282,7 +298,11 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
             sqlite3_reset(insert.get());
             ++rows;
         }
+        if (plan.progress)
+            plan.progress->advance(qint64(batch->rows) * (columns + ImportProgress::RowUnits));
         queue.giveBack(std::move(batch));
+        if (failure.isEmpty() && cancelled(plan))
+            failure = cancelledText();
         if (!failure.isEmpty()) {
             queue.cancel();
             break;

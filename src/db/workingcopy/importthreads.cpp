@@ -1,6 +1,7 @@
 #include "importthreads.h"
 
 #include "importbatches.h"
+#include "importprogress.h"
 #include "workingcopybuilder.h"
 
 #include "db/jet/jetreader.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Below this the heaviest table is inserted on one thread.
 constexpr qint64 MinRowsToSlice = 100000;
+// Taking a slice into the main file costs about this share of inserting its rows.
+constexpr qint64 AppendDivisor = 4;
 
 } // namespace
 
@@ -105,10 +108,17 @@ bool ImportThreads::takeSlices(sqlite3 *db, QString *error)
             ok = false;
         }
         ok = ok && appendSlice(db, job, error);
+        if (ok && plan.progress)
+            plan.progress->advance(plan.weight / qint64(m_slices.size()) / AppendDivisor);
         plan.rows += job.rows;
         QFile::remove(job.path);
     }
     return ok;
+}
+
+qint64 ImportThreads::appendUnits() const
+{
+    return m_slices.empty() ? 0 : m_slices.front().plan->weight / qint64(m_slices.size()) / AppendDivisor * qint64(m_slices.size());
 }
 
 bool ImportThreads::finish(bool ok, QString *error)
@@ -132,7 +142,7 @@ void ImportThreads::removeSideFiles()
 // never taken for a copy.
 void ImportThreads::runSideJob(const jet::JetReader &reader, SideJob &job)
 {
-    sqlite::Connection db = createPrivateFile(job.path, &job.error);
+    sqlite::Connection db = createPrivateFile(job.path, &job.error, job.tables.empty() ? nullptr : job.tables.front()->progress);
     if (!db)
         return;
     if (!sqlite::exec(db.get(), QStringLiteral("BEGIN"), &job.error))
@@ -163,7 +173,7 @@ void ImportThreads::runSideJob(const jet::JetReader &reader, SideJob &job)
 
 void ImportThreads::runSliceJob(const jet::JetReader &reader, SliceJob &job)
 {
-    sqlite::Connection db = createPrivateFile(job.path, &job.error);
+    sqlite::Connection db = createPrivateFile(job.path, &job.error, job.plan->progress);
     if (!db)
         return;
     job.ok = sqlite::exec(db.get(), QStringLiteral("BEGIN"), &job.error)

@@ -61,6 +61,8 @@ public:
     // Number of side files.
     int parts() const { return int(m_sides.size()); }
     bool sliced() const { return !m_slices.empty(); }
+    // Units of work (ImportProgress) of taking the slices into the main file.
+    qint64 appendUnits() const;
 
     void start();
     // Creates the sliced table in db and appends its slices in order as they are done.
