@@ -223,7 +223,7 @@ bool bindCell(sqlite3_stmt *stmt, int index, const Cell &cell, const std::string
 } // namespace
 
 bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error,
-              qint64 from, qint64 to, qint64 *copied, bool *scanFault)
+              int part, int parts, qint64 *copied, bool *scanFault)
 {
     const TableDef &def = *plan.def;
     const int columns = int(def.columns.size());
@@ -245,16 +245,12 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
         std::unique_ptr<Batch> batch = queue.recycle();
         qint64 index = -1;
         bool stopped = false;
-        const bool ok = reader.scan(def, [&](const std::vector<Value> &row) {
+        const auto visit = [&](const std::vector<Value> &row) {
             ++index;
             if ((index & 1023) == 0 && cancelled(plan)) {
                 stopped = true;
                 return false;
             }
-            if (index < from)
-                return true;
-            if (to >= 0 && index >= to)
-                return false;
             for (int i = 0; i < columns; ++i)
                 toCell(*batch, types[size_t(i)], i < int(row.size()) ? row[size_t(i)] : Value());
             if (++batch->rows == BatchRows) {
@@ -264,7 +260,8 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
                 batch = queue.recycle();
             }
             return true;
-        }, &scanError);
+        };
+        const bool ok = parts > 1 ? reader.scanPart(def, part, parts, visit, &scanError) : reader.scan(def, visit, &scanError);
         if (stopped) {
             queue.finish(cancelledText());
             return;

@@ -51,13 +51,12 @@ ImportThreads::ImportThreads(const jet::JetReader &reader, std::vector<TablePlan
 
     if (m_main.front()->def->rowCount >= MinRowsToSlice) {
         const int count = std::clamp(int(std::thread::hardware_concurrency()) / 3, 2, 4);
-        const qint64 total = m_main.front()->def->rowCount;
         for (int i = 0; i < count; ++i) {
             SliceJob job;
             job.path = path + QStringLiteral(".slice%1").arg(i);
             job.plan = m_main.front();
-            job.from = total * i / count;
-            job.to = i + 1 == count ? -1 : total * (i + 1) / count; // the catalog's count may be stale
+            job.part = i;
+            job.parts = count;
             m_slices.push_back(std::move(job));
         }
         m_done.assign(m_slices.size(), false);
@@ -178,7 +177,7 @@ void ImportThreads::runSliceJob(const jet::JetReader &reader, SliceJob &job)
         return;
     job.ok = sqlite::exec(db.get(), QStringLiteral("BEGIN"), &job.error)
         && sqlite::exec(db.get(), job.plan->createTable(), &job.error)
-        && copyRows(db.get(), reader, *job.plan, &job.error, job.from, job.to, &job.rows, &job.scanFault)
+        && copyRows(db.get(), reader, *job.plan, &job.error, job.part, job.parts, &job.rows, &job.scanFault)
         && sqlite::exec(db.get(), QStringLiteral("COMMIT"), &job.error);
 }
 

@@ -35,8 +35,8 @@ struct SliceJob
 {
     QString path;
     TablePlan *plan = nullptr;
-    qint64 from = 0;
-    qint64 to = -1;
+    int part = 0;  // of the table's data pages (JetReader::scanPart)
+    int parts = 1;
     qint64 rows = 0;
     QString error;
     bool ok = false;
