@@ -579,6 +579,18 @@ TEST(CacheLock, SharedAmongReadersExclusiveForOne)
     EXPECT_FALSE(a.tryAcquire(CacheLock::Shared));
     b.release();
     EXPECT_TRUE(a.tryAcquire(CacheLock::Exclusive));
+
+    // A wait for a lock held elsewhere ends as soon as it is told to stop.
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop = true;
+    });
+    clock.restart();
+    EXPECT_FALSE(b.acquire(CacheLock::Shared, 60000, &stop));
+    EXPECT_LT(clock.elapsed(), 5000);
+    stopper.join();
+    EXPECT_FALSE(b.isHeld());
 }
 
 // Names of the files created in a folder while `run` runs.

@@ -95,11 +95,9 @@ bool prepareForBuild(sqlite3 *db, QString *error, const ImportProgress *progress
 // large tables than one in-memory sort. Runs of about 1 MB (the sorter's least) keep the worker
 // threads busiest: measured on the million-person file, 1 MB beats 4 MB by some 5 % of the
 // whole import, and more threads do not help.
-// Each index build reads the whole table again: mapped, its pages are not copied into the
-// small page cache one by one.
 bool prepareForIndexes(sqlite3 *db, QString *error)
 {
-    return exec(db, QStringLiteral("PRAGMA cache_size=-1024; PRAGMA threads=4; PRAGMA mmap_size=4294967296"), error);
+    return exec(db, QStringLiteral("PRAGMA cache_size=-1024; PRAGMA threads=4"), error);
 }
 
 // Build connections are used by one thread each: no locking per call.
