@@ -1,6 +1,7 @@
 #include "db/jet/jetreader.h"
 #include "db/jetwriter/lineofilebuilder.h"
 #include "db/sql/sqlfunctions.h"
+#include "db/sql/sqliteutil.h"
 #include "db/workingcopy/cachelock.h"
 #include "db/workingcopy/workingcopy.h"
 #include "db/workingcopy/workingcopybuilder.h"
@@ -534,6 +535,31 @@ TEST_F(WorkingCopyTest, CancelledImportLeavesNothingAndTheNextOpenImports)
     early.cancel();
     copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &early);
     EXPECT_TRUE(copy && copy->fromCache());
+}
+
+// A copy built into a connection in memory goes on serving statements, long ones too, after the
+// progress it was built with is cancelled or gone.
+TEST_F(WorkingCopyTest, ACopyInMemoryOutlivesItsProgress)
+{
+    writePersons(m_mdb);
+    OpenError e = OpenError::None;
+    auto reader = jet::JetReader::open(m_mdb, {}, &e);
+    ASSERT_TRUE(reader);
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    sqlite::Connection memory(raw);
+    SqlCatalog catalog;
+    QString error;
+    {
+        ImportProgress progress;
+        ASSERT_TRUE(WorkingCopyBuilder::build(*reader, {}, raw, {}, &catalog, &error, nullptr, &progress)) << error.toStdString();
+        EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+        progress.cancel();
+        EXPECT_EQ(query(raw, u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                             u"SELECT count(*) FROM c"_s),
+                  (std::vector<std::vector<Stored>>{{Stored::i(100000)}}));
+    }
+    EXPECT_EQ(query(raw, u"SELECT count(*) FROM Names01"_s), (std::vector<std::vector<Stored>>{{Stored::i(5)}}));
 }
 
 // The lock of a cached copy: shared among readers, exclusive for one writer, never for good.

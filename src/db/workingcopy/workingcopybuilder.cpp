@@ -388,6 +388,16 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     } else if (!import::prepareForBuild(db, error, progress)) {
         return false;
     }
+    // The connection in memory outlives the build and the progress it reports to.
+    struct ProgressRelease
+    {
+        sqlite3 *memory;
+        ~ProgressRelease()
+        {
+            if (memory)
+                sqlite3_progress_handler(memory, 0, nullptr, nullptr);
+        }
+    } release{path.isEmpty() ? db : nullptr};
 
     const QString buildId = QString::number(QRandomGenerator::global()->generate64(), 16);
     import::ImportThreads threads(reader, plans, path, buildId);
