@@ -1,10 +1,12 @@
 // The person database at full size, 1,000,000 persons written by the generator of lineo-cli synth:
-// writing the Jet file, the first open (import into the working copy, cold cache), a warm
-// re-open, and a surname prefix search through the Jet dialect.
+// writing the Jet file, the first open (import into the working copy, cold cache) beside the
+// reader's raw scan of the person table in the same run, a warm re-open, and a surname prefix
+// search through the Jet dialect.
 //
 // The first open runs in a fresh child process, once per iteration, so that each one starts with
 // an empty cache and its peak memory (ru_maxrss) is its own. The file is written once into
 // $LINEO_BENCH_DIR (default: the system's temporary folder) and kept for later runs.
+#include "db/jet/jetreader.h"
 #include "db/sql/jetsql.h"
 #include "db/workingcopy/workingcopy.h"
 #include "db/workingcopy/workingcopybuilder.h"
@@ -77,10 +79,32 @@ int childOpen(const char *file, const char *cache, int fd)
     return (::write(fd, &seconds, sizeof seconds) == ssize_t(sizeof seconds) && imported) ? 0 : 1;
 }
 
+// Seconds of the reader's scan of Names01 on one thread, every row decoded (the best of three).
+double rawScanSeconds(const QString &file)
+{
+    jet::OpenError e;
+    auto reader = jet::JetReader::open(file, {}, &e);
+    const jet::TableDef *names = reader ? reader->table(QStringLiteral("Names01")) : nullptr;
+    if (!names)
+        return 0;
+    double best = 0;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        qint64 rows = 0;
+        reader->scan(*names, [&](const std::vector<jet::Value> &) { return ++rows > 0; });
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        best = i == 0 ? s : std::min(best, s);
+    }
+    return best;
+}
+
 void BM_FirstOpen(benchmark::State &state)
 {
     const QString file = personFile();
+    const double rawScan = rawScanSeconds(file);
     double peakKb = 0;
+    double best = 0;
     for (auto _ : state) {
         QTemporaryDir cache(benchFolder() + QStringLiteral("/cold-XXXXXX"));
         int pipeFd[2];
@@ -109,8 +133,12 @@ void BM_FirstOpen(benchmark::State &state)
             return;
         }
         state.SetIterationTime(seconds);
+        best = best == 0 ? seconds : std::min(best, seconds);
         peakKb = std::max(peakKb, double(usage.ru_maxrss));
     }
+    state.counters["best_s"] = best;
+    state.counters["raw_scan_s"] = rawScan;
+    state.counters["best_per_raw_scan"] = rawScan > 0 ? best / rawScan : 0;
     state.counters["peak_RSS_MB"] = peakKb / 1024;
     state.counters["source_MB"] = double(QFile(file).size()) / (1 << 20);
 }

@@ -15,6 +15,8 @@ public:
 
     void out(const QString &text) const;
     void err(const QString &text) const;
+    // Whether the error stream is a terminal (then it may show progress).
+    bool errIsTerminal() const;
 
 private:
     QIODevice *m_out;

@@ -15,9 +15,47 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace lineo::cli {
+
+namespace {
+
+// While an open runs longer than half a second, a line on the terminal tells how far its
+// import is, rewritten five times a second and wiped at the end.
+void runWithProgress(const Console &console, const ImportProgress &progress, const std::function<void()> &work)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+    std::thread worker([&] {
+        work();
+        std::lock_guard lock(mutex);
+        done = true;
+        changed.notify_all();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    bool shown = false;
+    std::unique_lock lock(mutex);
+    while (!changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
+        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500))
+            continue;
+        const QString state = progress.importing() ? u"%1 %"_s.arg(int(progress.fraction() * 100)) : u"ожидание"_s;
+        console.err(u"\rПодготовка базы данных… "_s + state + u"\x1b[K"_s);
+        shown = true;
+    }
+    lock.unlock();
+    worker.join();
+    if (shown)
+        console.err(u"\r\x1b[K"_s);
+}
+
+} // namespace
 
 QString tsvEscape(const QString &text)
 {
@@ -125,7 +163,11 @@ void openDatabase(LineoDatabase &db, const Arguments &arguments, const Console &
     db.setFileName(databasePath(arguments));
     db.setReadOnly(true);
     db.setPassword(deploymentPassword());
-    if (!db.open())
+    ImportProgress progress;
+    LineoDatabase::Runner runner;
+    if (console.errIsTerminal())
+        runner = [&](const std::function<void()> &work) { runWithProgress(console, progress, work); };
+    if (!db.open(nullptr, &progress, runner))
         throw CliError(NoDatabase, LineoDatabase::failureMessage());
     for (const QString &warning : db.warnings())
         console.err(warning + u'\n');

@@ -18,8 +18,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include "gen/persongenerator.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -369,6 +374,57 @@ TEST_F(CliTest, ExitCodesOfTheProgram)
 }
 
 // ---- the usage text, made from the command table ----------------------------------------
+
+// A first open long enough to show its progress: on a terminal a line on stderr, rewritten and
+// wiped at the end; into a pipe nothing. The output is the same either way.
+TEST_F(CliTest, ImportProgressGoesToATerminalOnly)
+{
+    QTemporaryDir dir;
+    const QString big = dir.filePath(u"big.mdb"_s);
+    lineo::gen::GeneratorOptions options;
+    options.persons = 400000;
+    QString error;
+    ASSERT_TRUE(lineo::gen::PersonGenerator(options).write(big, &error)) << error.toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"LINEO_CACHE_DIR"_s, dir.filePath(u"piped"_s));
+
+    QProcess piped;
+    piped.setProcessEnvironment(env);
+    piped.start(cliPath(), {u"info"_s, u"--db"_s, big});
+    ASSERT_TRUE(piped.waitForFinished(120000));
+    EXPECT_EQ(piped.exitCode(), 0);
+    const QByteArray out = piped.readAllStandardOutput();
+    EXPECT_FALSE(out.isEmpty());
+    EXPECT_EQ(piped.readAllStandardError(), QByteArray());
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    env.insert(u"LINEO_CACHE_DIR"_s, dir.filePath(u"terminal"_s));
+    QProcess terminal;
+    terminal.setProcessEnvironment(env);
+    terminal.setStandardErrorFile(slave);
+    terminal.start(cliPath(), {u"info"_s, u"--db"_s, big});
+    // The terminal is read while the program writes, so that it never blocks on a full buffer.
+    QByteArray shown;
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, qsizetype(n));
+    };
+    while (!terminal.waitForFinished(50))
+        drain();
+    drain();
+    ::close(master);
+    EXPECT_EQ(terminal.exitCode(), 0);
+    EXPECT_EQ(terminal.readAllStandardOutput(), out);
+    const QString text = QString::fromUtf8(shown);
+    EXPECT_TRUE(text.contains(u"Подготовка базы данных… "_s)) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(u"\r\x1b[K"_s)) << text.toStdString();
+}
 
 TEST_F(CliTest, UsageTextsComeFromTheTable)
 {

@@ -45,6 +45,25 @@ Rows readRows(const QByteArray &bytes, const QString &table, const QString &pass
     return rows;
 }
 
+// The rows of the table read part by part, in turn.
+Rows readRowsInParts(const QByteArray &bytes, const QString &table, int parts)
+{
+    OpenError error = OpenError::None;
+    const auto reader = JetReader::openData(bytes, {}, &error);
+    EXPECT_TRUE(reader);
+    Rows rows;
+    const TableDef *t = reader ? reader->table(table) : nullptr;
+    if (!t)
+        return rows;
+    for (int part = 0; part < parts; ++part) {
+        QString scanError;
+        EXPECT_TRUE(reader->scanPart(*t, part, parts, [&](const std::vector<Value> &row) { rows.push_back(row); return true; },
+                                     &scanError))
+            << scanError.toStdString();
+    }
+    return rows;
+}
+
 void expectRows(const Rows &got, const Rows &want)
 {
     ASSERT_EQ(got.size(), want.size());
@@ -201,6 +220,21 @@ TEST(JetReaderLayout, MovedRowsMarkedDeletedAreReadOnce)
     const QByteArray accessStyle = markMovedRowsDeleted(w->bytes, &marked);
     EXPECT_EQ(marked, 900 / 4);
     expectRows(readRows(accessStyle, QStringLiteral("T")), rows);
+
+    // Read in parts (rows and the pointers to them land in different parts), the rows come the
+    // same, each once; more parts than pages leave some empty.
+    for (const int parts : {1, 2, 3, 7, 1000}) {
+        SCOPED_TRACE(parts);
+        expectRows(readRowsInParts(w->bytes, QStringLiteral("T"), parts), rows);
+        expectRows(readRowsInParts(accessStyle, QStringLiteral("T"), parts), rows);
+    }
+    OpenError error;
+    const auto reader = JetReader::openData(w->bytes, {}, &error);
+    ASSERT_TRUE(reader);
+    QString scanError;
+    for (const auto &[part, parts] : {std::pair{0, 0}, std::pair{-1, 2}, std::pair{2, 2}})
+        EXPECT_FALSE(reader->scanPart(*reader->table(QStringLiteral("T")), part, parts, [](const std::vector<Value> &) { return true; },
+                                      &scanError));
 }
 
 // ---- Damaged row layout: an error, never rows lost or read twice -------------------------

@@ -1,6 +1,7 @@
 #include "db/jet/jetreader.h"
 #include "db/jetwriter/lineofilebuilder.h"
 #include "db/sql/sqlfunctions.h"
+#include "db/sql/sqliteutil.h"
 #include "db/workingcopy/cachelock.h"
 #include "db/workingcopy/workingcopy.h"
 #include "db/workingcopy/workingcopybuilder.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <functional>
@@ -471,6 +473,95 @@ TEST_F(WorkingCopyTest, LargeFileIsImportedInOrderThroughParallelParts)
               (std::vector<std::vector<Stored>>{{Stored::i(0)}}));
 }
 
+// An import counts its work up to the whole, and stops when asked at any point of it: no file
+// of the copy is left in the cache, and the next open imports again and keeps its copy.
+TEST_F(WorkingCopyTest, CancelledImportLeavesNothingAndTheNextOpenImports)
+{
+    gen::GeneratorOptions options;
+    options.persons = 150000; // the person table comes in slices
+    options.seed = 5;
+    QString error;
+    ASSERT_TRUE(gen::PersonGenerator(options).write(m_mdb, &error)) << error.toStdString();
+    const QStringList before = QDir::temp().entryList({u"lineon-*"_s}, QDir::Files | QDir::Hidden);
+
+    // The share of the work done when the cancel comes: at once, in the rows, in the indexes.
+    for (const double at : {0.0, 0.2, 0.5, 0.8}) {
+        SCOPED_TRACE(at);
+        QDir(m_cache).removeRecursively();
+        ImportProgress progress;
+        std::atomic<bool> finished{false};
+        double lastSeen = 0;
+        bool backwards = false;
+        std::thread watcher([&] {
+            while (!finished.load()) {
+                const double f = progress.fraction();
+                backwards = backwards || f < lastSeen;
+                lastSeen = f;
+                if (progress.importing() && f >= at) {
+                    progress.cancel();
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        OpenError e = OpenError::None;
+        QString detail;
+        auto copy = WorkingCopy::open(m_mdb, {}, &e, &detail, &progress);
+        finished = true;
+        watcher.join();
+        EXPECT_FALSE(copy);
+        EXPECT_TRUE(progress.cancelled());
+        EXPECT_FALSE(backwards);
+        EXPECT_EQ(QDir(m_cache).entryList(QDir::Files | QDir::Hidden), QStringList()) << detail.toStdString();
+        EXPECT_EQ(QDir::temp().entryList({u"lineon-*"_s}, QDir::Files | QDir::Hidden), before);
+    }
+
+    ImportProgress progress;
+    auto copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &progress);
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->fromCache());
+    EXPECT_EQ(copy->catalog().table(u"Names01"_s)->rowCount, 150000);
+    EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+    copy.reset();
+    ImportProgress again;
+    copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &again);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->fromCache());
+    EXPECT_FALSE(again.importing());
+
+    // Cancelled before it starts, an open of a cached copy does not wait for anything.
+    copy.reset();
+    ImportProgress early;
+    early.cancel();
+    copy = WorkingCopy::open(m_mdb, {}, nullptr, nullptr, &early);
+    EXPECT_TRUE(copy && copy->fromCache());
+}
+
+// A copy built into a connection in memory goes on serving statements, long ones too, after the
+// progress it was built with is cancelled or gone.
+TEST_F(WorkingCopyTest, ACopyInMemoryOutlivesItsProgress)
+{
+    writePersons(m_mdb);
+    OpenError e = OpenError::None;
+    auto reader = jet::JetReader::open(m_mdb, {}, &e);
+    ASSERT_TRUE(reader);
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
+    sqlite::Connection memory(raw);
+    SqlCatalog catalog;
+    QString error;
+    {
+        ImportProgress progress;
+        ASSERT_TRUE(WorkingCopyBuilder::build(*reader, {}, raw, {}, &catalog, &error, nullptr, &progress)) << error.toStdString();
+        EXPECT_DOUBLE_EQ(progress.fraction(), 1.0);
+        progress.cancel();
+        EXPECT_EQ(query(raw, u"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                             u"SELECT count(*) FROM c"_s),
+                  (std::vector<std::vector<Stored>>{{Stored::i(100000)}}));
+    }
+    EXPECT_EQ(query(raw, u"SELECT count(*) FROM Names01"_s), (std::vector<std::vector<Stored>>{{Stored::i(5)}}));
+}
+
 // The lock of a cached copy: shared among readers, exclusive for one writer, never for good.
 TEST(CacheLock, SharedAmongReadersExclusiveForOne)
 {
@@ -514,6 +605,18 @@ TEST(CacheLock, SharedAmongReadersExclusiveForOne)
     EXPECT_FALSE(a.tryAcquire(CacheLock::Shared));
     b.release();
     EXPECT_TRUE(a.tryAcquire(CacheLock::Exclusive));
+
+    // A wait for a lock held elsewhere ends as soon as it is told to stop.
+    std::atomic<bool> stop{false};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop = true;
+    });
+    clock.restart();
+    EXPECT_FALSE(b.acquire(CacheLock::Shared, 60000, &stop));
+    EXPECT_LT(clock.elapsed(), 5000);
+    stopper.join();
+    EXPECT_FALSE(b.isHeld());
 }
 
 // Names of the files created in a folder while `run` runs.

@@ -18,6 +18,7 @@
 #include "shell/helptopics.h"
 #include "shell/helpviewer.h"
 #include "shell/messageboxes.h"
+#include "shell/openprogresswindow.h"
 #include "db/connection/deploymentsettings.h"
 #include "db/connection/settingsstore.h"
 #include "gedcom/ui/gedcomexportcommand.h"
@@ -466,7 +467,13 @@ bool MainWindow::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::WindowActivate:
-        scheduleOpenDatabase();
+        if (m_skipActivation)
+            m_skipActivation = false;
+        else
+            scheduleOpenDatabase();
+        break;
+    case QEvent::WindowDeactivate:
+        m_skipActivation = false;
         break;
     case QEvent::Move:
     case QEvent::Resize:
@@ -514,12 +521,23 @@ void MainWindow::OpenDatabase()
 {
     // The failure box and every other modal box of the program deactivate this window and
     // reactivate it when they close: opening then would show the failure again and again.
-    if (m_failureShowing || QApplication::activeModalWidget())
+    if (m_failureShowing || m_opening || QApplication::activeModalWidget())
         return;
     m_database.setReadOnly(true);
     m_database.setPassword(deploymentPassword());
-    if (m_database.open()) {
+    ImportProgress progress;
+    m_opening = true;
+    const bool opened = m_database.open(nullptr, &progress, [&](const std::function<void()> &work) {
+        OpenProgressWindow::run(this, m_database.fileName(), progress, work);
+    });
+    m_opening = false;
+    if (opened) {
         m_failureReported = false;
+        return;
+    }
+    if (progress.cancelled()) {
+        // Without a database, as after a failure; the reader was not told of one.
+        m_skipActivation = !isActiveWindow();
         return;
     }
     if (m_failureReported)

@@ -142,6 +142,10 @@ private:
     int m_fits = 0;
     bool m_failureShowing = false;
     bool m_failureReported = false;   // since the last successful open
+    bool m_opening = false;
+    // The reader cancelled an open: the activation that the closing progress window gives
+    // back does not start it again; the next one does.
+    bool m_skipActivation = false;
     int m_failureBoxes = 0;
     bool m_settingsWritten = false;
 };

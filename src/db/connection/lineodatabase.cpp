@@ -58,16 +58,30 @@ void LineoDatabase::setPassword(const QString &password)
 
 bool LineoDatabase::open(QString *error)
 {
+    return open(error, nullptr, {});
+}
+
+bool LineoDatabase::open(QString *error, ImportProgress *progress, const Runner &runner)
+{
     close();
     const QString path = QFileInfo(QDir::current(), m_fileName).absoluteFilePath();
     jet::OpenError code = jet::OpenError::None;
     QString detail;
-    std::shared_ptr<WorkingCopy> copy = WorkingCopy::open(path, m_password, &code, &detail);
+    std::shared_ptr<WorkingCopy> copy;
+    const QString password = m_password;
+    const std::function<void()> work = [&] { copy = WorkingCopy::open(path, password, &code, &detail, progress); };
+    if (runner)
+        runner(work);
+    else
+        work();
     if (!copy) {
         if (error) {
             // The reader's details never hold the password; for a refused password there is
             // nothing more to say than that.
-            *error = code == jet::OpenError::WrongPassword
+            if (progress && progress->cancelled())
+                *error = QStringLiteral("%1: the open was cancelled").arg(path);
+            else
+                *error = code == jet::OpenError::WrongPassword
                 ? QStringLiteral("%1: %2").arg(path, openErrorName(code))
                 : QStringLiteral("%1: %2 (%3)").arg(path, openErrorName(code), detail);
         }

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace lineo {
@@ -37,6 +38,12 @@ public:
     // damaged, wrong password, a Jet file without the tables of the person database), with a
     // technical detail in *error that never contains the password.
     bool open(QString *error = nullptr);
+    // Runs the work of an open, which touches no object of this thread, and returns when it
+    // is done: a window runs it on a thread of its own and keeps painting meanwhile.
+    using Runner = std::function<void(const std::function<void()> &work)>;
+    // The same, with the import's work counted in *progress and its work run by runner;
+    // false also when progress was cancelled (then *error says so).
+    bool open(QString *error, ImportProgress *progress, const Runner &runner);
     void close();
     bool isOpen() const { return m_copy != nullptr; }
 

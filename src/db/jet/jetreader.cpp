@@ -291,7 +291,7 @@ public:
                        QString *error) const;
     bool decodeRow(const TableDef &table, int varColumns, const RowRef &row, ScanContext &ctx,
                    std::vector<Value> &values, QString *error) const;
-    bool scan(const TableDef &table, const JetReader::RowVisitor &visit, QString *error) const;
+    bool scan(const TableDef &table, const JetReader::RowVisitor &visit, QString *error, int part = 0, int parts = 1) const;
 };
 
 bool JetReaderPrivate::init(const QString &password, OpenError *error, QString *detail)
@@ -792,7 +792,7 @@ bool JetReaderPrivate::decodeRow(const TableDef &table, int varColumns, const Ro
 }
 
 bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &visit,
-                            QString *error) const
+                            QString *error, int part, int parts) const
 {
     auto ctx = std::make_unique<ScanContext>();
     ctx->lvBudget = size;
@@ -878,7 +878,9 @@ bool JetReaderPrivate::scan(const TableDef &table, const JetReader::RowVisitor &
     }
 
     std::vector<Value> values(table.columns.size());
-    for (size_t k = 0; k < pages.size(); ++k) {
+    const size_t first = pages.size() * size_t(part) / size_t(parts);
+    const size_t last = pages.size() * size_t(part + 1) / size_t(parts);
+    for (size_t k = first; k < last; ++k) {
         const uint8_t *p = walk(k);
         if (!p)
             return false;
@@ -997,7 +999,17 @@ const TableDef *JetReader::table(const QString &name) const
 bool JetReader::scan(const TableDef &table, const RowVisitor &visit, QString *error) const
 {
     QString dummy;
-    return d->scan(table, visit, error ? error : &dummy);
+    return d->scan(table, visit, error ? error : &dummy, 0, 1);
+}
+
+bool JetReader::scanPart(const TableDef &table, int part, int parts, const RowVisitor &visit, QString *error) const
+{
+    QString dummy;
+    if (parts < 1 || part < 0 || part >= parts) {
+        (error ? *error : dummy) = QStringLiteral("no such part of the table");
+        return false;
+    }
+    return d->scan(table, visit, error ? error : &dummy, part, parts);
 }
 
 } // namespace lineo::jet

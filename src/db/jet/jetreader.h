@@ -46,6 +46,11 @@ public:
     // Returns false and sets *error when the table's pages are corrupt.
     using RowVisitor = std::function<bool(const std::vector<Value> &row)>;
     bool scan(const TableDef &table, const RowVisitor &visit, QString *error = nullptr) const;
+    // The same for part `part` (from 0) of `parts` about equal parts of the table's data pages:
+    // the parts in turn give the rows of the whole scan, each once, in its order. The whole table
+    // is checked as by scan(); only the rows of the part are decoded.
+    bool scanPart(const TableDef &table, int part, int parts, const RowVisitor &visit,
+                  QString *error = nullptr) const;
 
 private:
     JetReader();

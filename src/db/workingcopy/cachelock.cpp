@@ -70,7 +70,7 @@ CacheLock::Attempt CacheLock::lockOnce(Mode mode)
     return Attempt::Failed;
 }
 
-bool CacheLock::acquire(Mode mode, int timeoutMs)
+bool CacheLock::acquire(Mode mode, int timeoutMs, const std::atomic<bool> *stop)
 {
     // flock alone would wait without a limit; polling keeps one, so that a process stopped in
     // the middle of a build cannot hold every other one up for good.
@@ -88,7 +88,7 @@ bool CacheLock::acquire(Mode mode, int timeoutMs)
             break;
         }
         const qint64 left = timeoutMs - clock.elapsed();
-        if (left <= 0) {
+        if (left <= 0 || (stop && stop->load(std::memory_order_relaxed))) {
             release();
             return false;
         }

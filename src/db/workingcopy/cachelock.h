@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace lineo {
 
 class CacheLock
@@ -21,9 +23,9 @@ public:
     CacheLock &operator=(const CacheLock &) = delete;
 
     // Waits for the lock in that mode (a shared one held is changed, not stacked) up to
-    // timeoutMs, creating the lock file when needed; false when the file cannot be made or the
-    // time runs out.
-    bool acquire(Mode mode, int timeoutMs);
+    // timeoutMs, creating the lock file when needed; false when the file cannot be made, the
+    // time runs out or *stop becomes true.
+    bool acquire(Mode mode, int timeoutMs, const std::atomic<bool> *stop = nullptr);
     // Takes the lock only if nobody holds it.
     bool tryAcquire(Mode mode) { return acquire(mode, 0); }
     void release();

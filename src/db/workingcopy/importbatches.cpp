@@ -1,4 +1,5 @@
 #include "importbatches.h"
+#include "importprogress.h"
 
 #include "db/jet/jetreader.h"
 
@@ -222,7 +223,7 @@ bool bindCell(sqlite3_stmt *stmt, int index, const Cell &cell, const std::string
 } // namespace
 
 bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error,
-              qint64 from, qint64 to, qint64 *copied, bool *scanFault)
+              int part, int parts, qint64 *copied, bool *scanFault)
 {
     const TableDef &def = *plan.def;
     const int columns = int(def.columns.size());
@@ -243,12 +244,13 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
         QString scanError;
         std::unique_ptr<Batch> batch = queue.recycle();
         qint64 index = -1;
-        const bool ok = reader.scan(def, [&](const std::vector<Value> &row) {
+        bool stopped = false;
+        const auto visit = [&](const std::vector<Value> &row) {
             ++index;
-            if (index < from)
-                return true;
-            if (to >= 0 && index >= to)
+            if ((index & 1023) == 0 && cancelled(plan)) {
+                stopped = true;
                 return false;
+            }
             for (int i = 0; i < columns; ++i)
                 toCell(*batch, types[size_t(i)], i < int(row.size()) ? row[size_t(i)] : Value());
             if (++batch->rows == BatchRows) {
@@ -258,7 +260,18 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
                 batch = queue.recycle();
             }
             return true;
-        }, &scanError);
+        };
+        const bool ok = parts > 1 ? reader.scanPart(def, part, parts, visit, &scanError) : reader.scan(def, visit, &scanError);
+        if (stopped) {
+            queue.finish(cancelledText());
+            return;
+        }
+        // The inserting side gave up (its failure is the one told): the batch was handed to
+        // the queue and not taken back.
+        if (!batch) {
+            queue.finish({});
+            return;
+        }
         if (ok && batch->rows > 0)
             queue.push(std::move(batch));
         if (!ok && !queue.cancelled())
@@ -282,7 +295,11 @@ bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QStrin
             sqlite3_reset(insert.get());
             ++rows;
         }
+        if (plan.progress)
+            plan.progress->advance(qint64(batch->rows) * (columns + ImportProgress::RowUnits));
         queue.giveBack(std::move(batch));
+        if (failure.isEmpty() && cancelled(plan))
+            failure = cancelledText();
         if (!failure.isEmpty()) {
             queue.cancel();
             break;

@@ -11,10 +11,10 @@ class JetReader;
 namespace lineo::import {
 
 // Copies the rows of one table, in the order the reader returns them, into an existing table:
-// all of them, or those numbered from `from` up to (not including) `to` (-1: to the end).
+// all of them, or those of part `part` of `parts` (JetReader::scanPart).
 // The number copied goes to *copied, else to plan.rows; a failure of the Jet file sets
 // *scanFault, else plan.scanFailed.
 bool copyRows(sqlite3 *db, const jet::JetReader &reader, TablePlan &plan, QString *error,
-              qint64 from = 0, qint64 to = -1, qint64 *copied = nullptr, bool *scanFault = nullptr);
+              int part = 0, int parts = 1, qint64 *copied = nullptr, bool *scanFault = nullptr);
 
 } // namespace lineo::import

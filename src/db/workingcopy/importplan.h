@@ -10,6 +10,10 @@
 #include <QString>
 #include <vector>
 
+namespace lineo {
+class ImportProgress;
+}
+
 namespace lineo::import {
 
 // Byte, Short and Long: stored as SQLite integers.
@@ -23,6 +27,7 @@ struct TablePlan
     qint64 weight = 0;
     qint64 rows = 0;            // rows copied
     bool scanFailed = false;    // the Jet file, not the copy, was at fault
+    ImportProgress *progress = nullptr; // of the whole import; may be null
     std::vector<SqlColumn> columns;
 
     QString createTable() const;
@@ -30,15 +35,23 @@ struct TablePlan
 };
 
 // Settings of a connection that writes a copy nobody reads before it is complete, with the
-// Jet functions the indexes need.
-bool prepareForBuild(sqlite3 *db, QString *error);
+// Jet functions the indexes need; a statement on it stops (SQLITE_INTERRUPT) once progress
+// is cancelled.
+bool prepareForBuild(sqlite3 *db, QString *error, const ImportProgress *progress);
 // The database file `path`, opened for a build by one thread.
-sqlite::Connection openForWriting(const QString &path, QString *error);
+sqlite::Connection openForWriting(const QString &path, QString *error, const ImportProgress *progress);
 // The same on a new empty file only the user can read.
-sqlite::Connection createPrivateFile(const QString &path, QString *error);
+sqlite::Connection createPrivateFile(const QString &path, QString *error, const ImportProgress *progress);
+// What an import says when it was asked to stop.
+QString cancelledText();
+// Whether the import of plan was asked to stop.
+bool cancelled(const TablePlan &plan);
 // Settings for the index builds that follow the rows.
 bool prepareForIndexes(sqlite3 *db, QString *error);
+// Creates the indexes of a table, counting each one done in plan.progress.
 bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error);
+// Units of work of the indexes of a table (ImportProgress).
+qint64 indexUnits(const TablePlan &plan);
 // Statistics for the query planner.
 bool analyze(sqlite3 *db, QString *error);
 

@@ -1,6 +1,7 @@
 #include "importthreads.h"
 
 #include "importbatches.h"
+#include "importprogress.h"
 #include "workingcopybuilder.h"
 
 #include "db/jet/jetreader.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Below this the heaviest table is inserted on one thread.
 constexpr qint64 MinRowsToSlice = 100000;
+// Taking a slice into the main file costs about this share of inserting its rows.
+constexpr qint64 AppendDivisor = 4;
 
 } // namespace
 
@@ -48,13 +51,12 @@ ImportThreads::ImportThreads(const jet::JetReader &reader, std::vector<TablePlan
 
     if (m_main.front()->def->rowCount >= MinRowsToSlice) {
         const int count = std::clamp(int(std::thread::hardware_concurrency()) / 3, 2, 4);
-        const qint64 total = m_main.front()->def->rowCount;
         for (int i = 0; i < count; ++i) {
             SliceJob job;
             job.path = path + QStringLiteral(".slice%1").arg(i);
             job.plan = m_main.front();
-            job.from = total * i / count;
-            job.to = i + 1 == count ? -1 : total * (i + 1) / count; // the catalog's count may be stale
+            job.part = i;
+            job.parts = count;
             m_slices.push_back(std::move(job));
         }
         m_done.assign(m_slices.size(), false);
@@ -105,10 +107,17 @@ bool ImportThreads::takeSlices(sqlite3 *db, QString *error)
             ok = false;
         }
         ok = ok && appendSlice(db, job, error);
+        if (ok && plan.progress)
+            plan.progress->advance(plan.weight / qint64(m_slices.size()) / AppendDivisor);
         plan.rows += job.rows;
         QFile::remove(job.path);
     }
     return ok;
+}
+
+qint64 ImportThreads::appendUnits() const
+{
+    return m_slices.empty() ? 0 : m_slices.front().plan->weight / qint64(m_slices.size()) / AppendDivisor * qint64(m_slices.size());
 }
 
 bool ImportThreads::finish(bool ok, QString *error)
@@ -132,7 +141,7 @@ void ImportThreads::removeSideFiles()
 // never taken for a copy.
 void ImportThreads::runSideJob(const jet::JetReader &reader, SideJob &job)
 {
-    sqlite::Connection db = createPrivateFile(job.path, &job.error);
+    sqlite::Connection db = createPrivateFile(job.path, &job.error, job.tables.empty() ? nullptr : job.tables.front()->progress);
     if (!db)
         return;
     if (!sqlite::exec(db.get(), QStringLiteral("BEGIN"), &job.error))
@@ -163,12 +172,12 @@ void ImportThreads::runSideJob(const jet::JetReader &reader, SideJob &job)
 
 void ImportThreads::runSliceJob(const jet::JetReader &reader, SliceJob &job)
 {
-    sqlite::Connection db = createPrivateFile(job.path, &job.error);
+    sqlite::Connection db = createPrivateFile(job.path, &job.error, job.plan->progress);
     if (!db)
         return;
     job.ok = sqlite::exec(db.get(), QStringLiteral("BEGIN"), &job.error)
         && sqlite::exec(db.get(), job.plan->createTable(), &job.error)
-        && copyRows(db.get(), reader, *job.plan, &job.error, job.from, job.to, &job.rows, &job.scanFault)
+        && copyRows(db.get(), reader, *job.plan, &job.error, job.part, job.parts, &job.rows, &job.scanFault)
         && sqlite::exec(db.get(), QStringLiteral("COMMIT"), &job.error);
 }
 

@@ -35,8 +35,8 @@ struct SliceJob
 {
     QString path;
     TablePlan *plan = nullptr;
-    qint64 from = 0;
-    qint64 to = -1;
+    int part = 0;  // of the table's data pages (JetReader::scanPart)
+    int parts = 1;
     qint64 rows = 0;
     QString error;
     bool ok = false;
@@ -61,6 +61,8 @@ public:
     // Number of side files.
     int parts() const { return int(m_sides.size()); }
     bool sliced() const { return !m_slices.empty(); }
+    // Units of work (ImportProgress) of taking the slices into the main file.
+    qint64 appendUnits() const;
 
     void start();
     // Creates the sliced table in db and appends its slices in order as they are done.

@@ -402,7 +402,7 @@ void WorkingCopy::discardCache()
 }
 
 std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QString &password,
-                                               jet::OpenError *error, QString *detail)
+                                               jet::OpenError *error, QString *detail, ImportProgress *progress)
 {
     jet::OpenError dummyError;
     QString dummyDetail;
@@ -472,16 +472,21 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
     // one process, and whoever waited for that lock finds the new copy. Without the lock (a
     // build elsewhere takes too long, the folder is not ours to write) this open builds a copy
     // of its own and leaves the cache alone.
+    const std::atomic<bool> *stop = progress ? progress->cancelFlag() : nullptr;
+    auto stopped = [&] { return progress && progress->cancelled(); };
+    const QString cancelled = QStringLiteral("the open was cancelled");
     bool owner = false;
-    if (folderReady && lock.acquire(CacheLock::Shared, CacheLock::BuildWaitMs)) {
+    if (folderReady && lock.acquire(CacheLock::Shared, CacheLock::BuildWaitMs, stop)) {
         if (openCached())
             return opened();
-        owner = lock.acquire(CacheLock::Exclusive, CacheLock::BuildWaitMs);
+        owner = lock.acquire(CacheLock::Exclusive, CacheLock::BuildWaitMs, stop);
         if (owner && openCached())
             return opened();
     } else if (folderReady && !QFileInfo(folder).isWritable() && openCached()) {
         return opened();
     }
+    if (stopped())
+        return failed(jet::OpenError::Corrupt, cancelled);
     if (owner) {
         removeCopy(cacheFile);
         removeStaleBuilds(folder, base);
@@ -516,9 +521,11 @@ std::shared_ptr<WorkingCopy> WorkingCopy::open(const QString &mdbPath, const QSt
         }
         SqlCatalog catalog;
         bool sourceFault = false;
-        if (!WorkingCopyBuilder::build(*reader, buildPath, memory.get(), meta, &catalog, &lastError, &sourceFault)) {
+        if (!WorkingCopyBuilder::build(*reader, buildPath, memory.get(), meta, &catalog, &lastError, &sourceFault, progress)) {
             if (!buildPath.isEmpty())
                 removeCopy(buildPath);
+            if (stopped())
+                return failed(jet::OpenError::Corrupt, cancelled);
             if (sourceFault)
                 return failed(jet::OpenError::Corrupt, lastError);
             continue;

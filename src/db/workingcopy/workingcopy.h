@@ -3,6 +3,7 @@
 // opened read-only. The Jet file itself is never written, locked or touched.
 
 #include "db/jet/jetreader.h"
+#include "db/workingcopy/importprogress.h"
 #include "db/sql/sqlcatalog.h"
 
 #include <QString>
@@ -26,8 +27,11 @@ public:
     // (cachelock.h): processes opening the same file at once wait for one build and use its
     // copy. A successful open marks its cache file as used now and removes other copies that
     // are unused for 30 days or whose Jet file is gone (never one used within the last day).
+    // An import counts its work in *progress; once that is cancelled the open stops waiting
+    // or importing, removes what it wrote and returns null (progress->cancelled() tells why).
     static std::shared_ptr<WorkingCopy> open(const QString &mdbPath, const QString &password,
-                                             jet::OpenError *error, QString *detail = nullptr);
+                                             jet::OpenError *error, QString *detail = nullptr,
+                                             ImportProgress *progress = nullptr);
 
     sqlite3 *handle() const { return m_db; }
     const SqlCatalog &catalog() const { return m_catalog; }

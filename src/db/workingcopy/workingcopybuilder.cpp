@@ -2,6 +2,7 @@
 
 #include "importbatches.h"
 #include "importplan.h"
+#include "importprogress.h"
 #include "importthreads.h"
 
 #include "db/sql/sqlfunctions.h"
@@ -77,10 +78,13 @@ std::vector<QString> TablePlan::createIndexes() const
 
 // Nobody reads a copy before it is complete, and a crash leaves a build file that is thrown
 // away: there is nothing to journal or sync.
-bool prepareForBuild(sqlite3 *db, QString *error)
+bool prepareForBuild(sqlite3 *db, QString *error, const ImportProgress *progress)
 {
     if (!registerJetFunctions(db, error))
         return false;
+    if (progress)
+        sqlite3_progress_handler(db, 1000, [](void *p) { return static_cast<const ImportProgress *>(p)->cancelled() ? 1 : 0; },
+                                 const_cast<ImportProgress *>(progress));
     return exec(db, QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; "
                                    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA cache_size=-8192; "
                                    "PRAGMA foreign_keys=OFF"), error);
@@ -97,7 +101,7 @@ bool prepareForIndexes(sqlite3 *db, QString *error)
 }
 
 // Build connections are used by one thread each: no locking per call.
-Connection openForWriting(const QString &path, QString *error)
+Connection openForWriting(const QString &path, QString *error, const ImportProgress *progress)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
@@ -107,13 +111,13 @@ Connection openForWriting(const QString &path, QString *error)
         *error = db ? path + QStringLiteral(": ") + sqlite::errorText(db) : QStringLiteral("%1: cannot open").arg(path);
         return {};
     }
-    if (!prepareForBuild(db, error))
+    if (!prepareForBuild(db, error, progress))
         return {};
     return connection;
 }
 
 // Like the main file: the copy holds the data of a file that may be protected by a password.
-Connection createPrivateFile(const QString &path, QString *error)
+Connection createPrivateFile(const QString &path, QString *error, const ImportProgress *progress)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -121,14 +125,39 @@ Connection createPrivateFile(const QString &path, QString *error)
         return {};
     }
     ::close(fd);
-    return openForWriting(path, error);
+    return openForWriting(path, error, progress);
+}
+
+QString cancelledText()
+{
+    return QStringLiteral("the import was cancelled");
+}
+
+bool cancelled(const TablePlan &plan)
+{
+    return plan.progress && plan.progress->cancelled();
+}
+
+// An index costs about as much as copying its rows with this many units a row (measured on
+// the million-person file).
+constexpr qint64 IndexRowUnits = 12;
+
+qint64 indexUnits(const TablePlan &plan)
+{
+    return qint64(plan.createIndexes().size()) * qint64(plan.def->rowCount) * IndexRowUnits;
 }
 
 bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error)
 {
-    for (const QString &sql : plan.createIndexes())
-        if (!exec(db, sql, error))
+    for (const QString &sql : plan.createIndexes()) {
+        if (!exec(db, sql, error)) {
+            if (cancelled(plan))
+                *error = cancelledText();
             return false;
+        }
+        if (plan.progress)
+            plan.progress->advance(qint64(plan.def->rowCount) * IndexRowUnits);
+    }
     return true;
 }
 
@@ -324,7 +353,8 @@ QString WorkingCopyBuilder::partPath(const QString &path, int part)
 }
 
 bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path, sqlite3 *memoryDb,
-                               const Meta &meta, SqlCatalog *catalog, QString *error, bool *sourceFault)
+                               const Meta &meta, SqlCatalog *catalog, QString *error, bool *sourceFault,
+                               ImportProgress *progress)
 {
     bool dummyFault = false;
     if (!sourceFault)
@@ -341,7 +371,8 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
         TablePlan plan;
         plan.ordinal = i;
         plan.def = def;
-        plan.weight = qint64(def->rowCount) * qint64(def->columns.size() + 4);
+        plan.weight = qint64(def->rowCount) * qint64(def->columns.size() + ImportProgress::RowUnits);
+        plan.progress = progress;
         for (const ColumnDef &c : def->columns)
             plan.columns.push_back({c.name, c.type, isFoldColumn(def->name, c)});
         plans.push_back(std::move(plan));
@@ -350,16 +381,32 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     Connection owned;
     sqlite3 *db = memoryDb;
     if (!path.isEmpty()) {
-        owned = import::openForWriting(path, error);
+        owned = import::openForWriting(path, error, progress);
         if (!owned)
             return false;
         db = owned.get();
-    } else if (!import::prepareForBuild(db, error)) {
+    } else if (!import::prepareForBuild(db, error, progress)) {
         return false;
     }
+    // The connection in memory outlives the build and the progress it reports to.
+    struct ProgressRelease
+    {
+        sqlite3 *memory;
+        ~ProgressRelease()
+        {
+            if (memory)
+                sqlite3_progress_handler(memory, 0, nullptr, nullptr);
+        }
+    } release{path.isEmpty() ? db : nullptr};
 
     const QString buildId = QString::number(QRandomGenerator::global()->generate64(), 16);
     import::ImportThreads threads(reader, plans, path, buildId);
+    if (progress) {
+        qint64 total = threads.appendUnits();
+        for (const TablePlan &p : plans)
+            total += p.weight + import::indexUnits(p);
+        progress->begin(total);
+    }
     threads.start();
     bool ok = true;
     if (threads.sliced()) {
@@ -378,6 +425,8 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     all.emplace_back(QStringLiteral("build"), buildId);
     all.emplace_back(QStringLiteral("parts"), QString::number(threads.parts()));
     ok = ok && writeBookkeeping(db, plans, all, error) && import::analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
+    if (!ok && progress && progress->cancelled())
+        *error = import::cancelledText();
     if (!ok) {
         threads.removeSideFiles();
         for (const TablePlan &p : plans)

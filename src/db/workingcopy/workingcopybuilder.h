@@ -14,6 +14,8 @@ struct sqlite3;
 
 namespace lineo {
 
+class ImportProgress;
+
 class WorkingCopyBuilder
 {
 public:
@@ -31,10 +33,11 @@ public:
     // repeats), and a reader attaches them. On success fills *catalog; on failure no side
     // file is left.
     // *sourceFault tells whether a failure came from reading the Jet file (then another
-    // target would fail the same way).
+    // target would fail the same way). With progress, the work done is counted there and the
+    // build stops, failing, once it is cancelled.
     static bool build(const jet::JetReader &reader, const QString &path, sqlite3 *memoryDb,
                       const Meta &meta, SqlCatalog *catalog, QString *error,
-                      bool *sourceFault = nullptr);
+                      bool *sourceFault = nullptr, ImportProgress *progress = nullptr);
 
     // The file of side part `part` (from 1) of the copy in `path`.
     static QString partPath(const QString &path, int part);
