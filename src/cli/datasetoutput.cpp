@@ -24,11 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace lineo::cli {
 
-namespace {
-
-// While an open runs longer than half a second, a line on the terminal tells how far its
-// import is, rewritten five times a second and wiped at the end.
-void runWithProgress(const Console &console, const ImportProgress &progress, const std::function<void()> &work)
+void runWithProgress(const Console &console, const ImportProgress &progress, const std::function<void()> &work,
+                     std::chrono::milliseconds after)
 {
     std::mutex mutex;
     std::condition_variable changed;
@@ -43,7 +40,7 @@ void runWithProgress(const Console &console, const ImportProgress &progress, con
     bool shown = false;
     std::unique_lock lock(mutex);
     while (!changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
-        if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(500))
+        if (std::chrono::steady_clock::now() - start < after)
             continue;
         const QString state = progress.importing() ? u"%1 %"_s.arg(int(progress.fraction() * 100)) : u"ожидание"_s;
         console.err(u"\rПодготовка базы данных… "_s + state + u"\x1b[K"_s);
@@ -55,7 +52,6 @@ void runWithProgress(const Console &console, const ImportProgress &progress, con
         console.err(u"\r\x1b[K"_s);
 }
 
-} // namespace
 
 QString tsvEscape(const QString &text)
 {

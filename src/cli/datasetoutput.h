@@ -6,8 +6,12 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <chrono>
+#include <functional>
+
 namespace lineo {
 class Dataset;
+class ImportProgress;
 class LineoDatabase;
 }
 
@@ -21,7 +25,12 @@ QString databasePath(const Arguments &arguments);
 // Opens the database of --db read-only with the deployment password; throws CliError
 // (NoDatabase, the program's failure message) when it cannot. What the file gave warning of
 // (a stale row count) goes to the error stream.
+// On a terminal, a first open long enough to import shows its progress (runWithProgress).
 void openDatabase(LineoDatabase &db, const Arguments &arguments, const Console &console);
+// Runs work on a thread; once it has run longer than `after`, a line on the error stream tells
+// how far the import is, rewritten five times a second and wiped at the end.
+void runWithProgress(const Console &console, const ImportProgress &progress, const std::function<void()> &work,
+                     std::chrono::milliseconds after = std::chrono::milliseconds(500));
 
 // Every row of an open dataset: a header line and tab-separated cells (dates
 // yyyy-mm-dd[Thh:mm:ss], yes/no true/false, bytes base64, null empty; tab, line breaks and

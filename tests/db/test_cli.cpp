@@ -7,12 +7,16 @@
 
 #include "cli/commandspec.h"
 #include "cli/commandtable.h"
+#include "cli/console.h"
+#include "cli/datasetoutput.h"
 #include "cli/usagetext.h"
 #include "db/connection/lineodatabase.h"
 #include "db/dataset/databaseinfo.h"
 #include "db/dates/datetext.h"
+#include "db/workingcopy/importprogress.h"
 #include "db/sql/jetsql.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +32,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 using namespace lineo::test;
 using namespace Qt::StringLiterals;
@@ -375,22 +381,66 @@ TEST_F(CliTest, ExitCodesOfTheProgram)
 
 // ---- the usage text, made from the command table ----------------------------------------
 
-// A first open long enough to show its progress: on a terminal a line on stderr, rewritten and
-// wiped at the end; into a pipe nothing. The output is the same either way.
+// The progress of a long first open: a line rewritten while it runs and wiped at the end, with
+// the share done; nothing for an open shorter than the delay.
+TEST(CliProgress, ALongOpenShowsItsShareAndWipesItsLine)
+{
+    const auto shown = [](std::chrono::milliseconds work, std::chrono::milliseconds after) {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        const lineo::cli::Console console(&out, &err);
+        lineo::ImportProgress progress;
+        lineo::cli::runWithProgress(console, progress, [&] {
+            progress.begin(100);
+            progress.advance(40);
+            std::this_thread::sleep_for(work);
+        }, after);
+        return QString::fromUtf8(err.data());
+    };
+    const QString slow = shown(std::chrono::milliseconds(700), std::chrono::milliseconds(0));
+    EXPECT_TRUE(slow.startsWith(u"\rПодготовка базы данных… 40 %\x1b[K"_s)) << slow.toStdString();
+    EXPECT_TRUE(slow.endsWith(u"\r\x1b[K"_s)) << slow.toStdString();
+    EXPECT_EQ(shown(std::chrono::milliseconds(50), std::chrono::milliseconds(500)), QString());
+}
+
+// Which error streams count as a terminal.
+TEST(CliProgress, OnlyATerminalIsATerminal)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    QFile slave(QString::fromLocal8Bit(::ptsname(master)));
+    ASSERT_TRUE(slave.open(QIODevice::WriteOnly));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"err.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(lineo::cli::Console(&buffer, &slave).errIsTerminal());
+    EXPECT_FALSE(lineo::cli::Console(&buffer, &buffer).errIsTerminal());
+    EXPECT_FALSE(lineo::cli::Console(&buffer, &file).errIsTerminal());
+    slave.close();
+    ::close(master);
+}
+
+// Progress goes to a terminal only: into a pipe the first open writes nothing on stderr, and
+// the output is the same either way.
 TEST_F(CliTest, ImportProgressGoesToATerminalOnly)
 {
     QTemporaryDir dir;
-    const QString big = dir.filePath(u"big.mdb"_s);
+    const QString db = dir.filePath(u"house.mdb"_s);
     lineo::gen::GeneratorOptions options;
-    options.persons = 400000;
+    options.persons = 2000;
     QString error;
-    ASSERT_TRUE(lineo::gen::PersonGenerator(options).write(big, &error)) << error.toStdString();
+    ASSERT_TRUE(lineo::gen::PersonGenerator(options).write(db, &error)) << error.toStdString();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"LINEO_CACHE_DIR"_s, dir.filePath(u"piped"_s));
 
     QProcess piped;
     piped.setProcessEnvironment(env);
-    piped.start(cliPath(), {u"info"_s, u"--db"_s, big});
+    piped.start(cliPath(), {u"info"_s, u"--db"_s, db});
     ASSERT_TRUE(piped.waitForFinished(120000));
     EXPECT_EQ(piped.exitCode(), 0);
     const QByteArray out = piped.readAllStandardOutput();
@@ -406,7 +456,7 @@ TEST_F(CliTest, ImportProgressGoesToATerminalOnly)
     QProcess terminal;
     terminal.setProcessEnvironment(env);
     terminal.setStandardErrorFile(slave);
-    terminal.start(cliPath(), {u"info"_s, u"--db"_s, big});
+    terminal.start(cliPath(), {u"info"_s, u"--db"_s, db});
     // The terminal is read while the program writes, so that it never blocks on a full buffer.
     QByteArray shown;
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
@@ -421,9 +471,9 @@ TEST_F(CliTest, ImportProgressGoesToATerminalOnly)
     ::close(master);
     EXPECT_EQ(terminal.exitCode(), 0);
     EXPECT_EQ(terminal.readAllStandardOutput(), out);
+    // A short open shows nothing; had it shown its line, the line would be wiped.
     const QString text = QString::fromUtf8(shown);
-    EXPECT_TRUE(text.contains(u"Подготовка базы данных… "_s)) << text.toStdString();
-    EXPECT_TRUE(text.endsWith(u"\r\x1b[K"_s)) << text.toStdString();
+    EXPECT_TRUE(text.isEmpty() || text.endsWith(u"\r\x1b[K"_s)) << text.toStdString();
 }
 
 TEST_F(CliTest, UsageTextsComeFromTheTable)
