@@ -57,15 +57,6 @@ struct Band
     std::function<void(ReportContext &)> beforePrint;
 };
 
-// A band of a height with its objects, the rest as default.
-inline Band band(double height, std::vector<ReportObject> objects)
-{
-    Band b;
-    b.height = height;
-    b.objects = std::move(objects);
-    return b;
-}
-
 // A data band bound to a source (one band per row; printed once without a source), its header
 // and footer, and the groups printed after each of its rows (details).
 struct ReportGroup
@@ -87,6 +78,15 @@ struct ReportTemplate
     std::optional<Band> pageFooter;
     std::vector<ReportGroup> groups;
 };
+
+// A band of a height with its objects, the rest as default.
+inline Band band(double height, std::vector<ReportObject> objects)
+{
+    Band b;
+    b.height = height;
+    b.objects = std::move(objects);
+    return b;
+}
 
 // Arial of a size, bold, italic: the fonts of the templates.
 QFont reportFont(double points = 10, bool bold = false, bool italic = false, bool underline = false);
