@@ -31,6 +31,7 @@ int runImportGedcom(const Arguments &arguments, Console &console)
         throw CliError(NoDatabase, importer.errorMessage());
     case gedcom::GedcomImporter::Status::TooManyPersons:
     case gedcom::GedcomImporter::Status::OutputFailed:
+    case gedcom::GedcomImporter::Status::Cancelled:
         break;
     }
     throw CliError(Failed, importer.errorMessage());
