@@ -6,6 +6,7 @@
 #include "gedcomreader.h"
 #include "linksource.h"
 #include "outputfile.h"
+#include "parallelpieces.h"
 #include "personname.h"
 #include "tablerow.h"
 #include "titlekinds.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <variant>
 
 namespace lineo::gedcom {
 
@@ -31,6 +33,8 @@ namespace {
 constexpr int MaxShortCode = std::numeric_limits<qint16>::max();
 // Dynasty names are keyed by the part of the surname the Surname column holds.
 constexpr int SurnameWidth = 64;
+// Pieces of the file read side by side.
+constexpr qint64 PieceSize = 1 << 20;
 
 // Dynasty codes by surname: 1, 2, ... in alphabetical order, compared without regard to
 // case, each shown in its first spelling.
@@ -42,12 +46,10 @@ struct Dynasties
 
     static QString key(const QString &surname) { return surname.left(SurnameWidth).toCaseFolded(); }
     int codeOf(const QString &surname) const { return surname.isEmpty() ? 0 : codes.value(key(surname), 0); }
-    void add(const QString &name)
+    // The key is key(name), found beforehand.
+    void add(const QString &name, const QString &k)
     {
-        if (name.isEmpty())
-            return;
-        const QString k = key(name);
-        if (!spelling.contains(k))
+        if (!name.isEmpty() && !spelling.contains(k))
             spelling.insert(k, name.left(SurnameWidth));
     }
     void number(GedcomImportReport &report)
@@ -76,6 +78,43 @@ struct Marriage
     bool divorce = false;
 };
 
+// A record of the first reading, mapped on a worker thread.
+struct SurveyRecord
+{
+    QString tag, xref;
+    int line = 0;
+    std::variant<std::monostate, GedcomIndividual, GedcomFamily, QString> content; // INDI, FAM, NOTE text
+    QString surname, surnameKey, dynastyKey; // of a person
+    std::vector<TitleKinds::Entry> titles;
+
+    static SurveyRecord of(const GedcomNode &r)
+    {
+        SurveyRecord s{r.tag, r.xref, r.line, {}, {}, {}, {}, {}};
+        if (r.tag == u"INDI"_s) {
+            GedcomIndividual g = GedcomModel::individual(r);
+            s.surname = PersonName::of(g.name).surname;
+            s.surnameKey = s.surname.isEmpty() ? QString() : Dynasties::key(s.surname);
+            s.dynastyKey = g.dynasty.isEmpty() ? QString() : Dynasties::key(g.dynasty);
+            for (const GedcomTitle &t : g.titles)
+                s.titles.push_back(TitleKinds::entry(t.text, t.kind));
+            s.content = std::move(g);
+        } else if (r.tag == u"FAM"_s) {
+            s.content = GedcomModel::family(r);
+        } else if (r.tag == u"NOTE"_s) {
+            s.content = r.value;
+        }
+        return s;
+    }
+};
+
+// The records of one piece of the file, with the reader's warnings.
+template<typename Record>
+struct PieceRecords : ParallelPieces::Result
+{
+    std::vector<Record> records;
+    std::vector<GedcomWarning> warnings;
+};
+
 // What the first reading keeps: the links, the names of dynasties and kinds of titles, the
 // NOTE records and the marriages.
 struct Survey
@@ -93,15 +132,17 @@ struct Survey
     int otherNames = 0, pictures = 0;
     std::vector<GedcomWarning> warnings; // records without xref, repeated xrefs
 
-    void take(const GedcomNode &r)
+    void take(const SurveyRecord &r)
     {
         if (records++ == 0)
             firstTag = r.tag;
-        const bool indi = r.tag == u"INDI"_s, fam = r.tag == u"FAM"_s, note = r.tag == u"NOTE"_s;
-        if (!indi && !fam && !note)
+        const bool note = std::holds_alternative<QString>(r.content);
+        if (std::holds_alternative<std::monostate>(r.content))
             return;
+        int xref = -1;
         if (!r.xref.isEmpty()) {
-            const size_t s = size_t(links.symbol(r.xref));
+            xref = links.symbol(r.xref);
+            const size_t s = size_t(xref);
             if (seen.size() <= s)
                 seen.resize(links.symbolCount(), 0);
             if (seen[s])
@@ -110,34 +151,74 @@ struct Survey
         } else if (!note) {
             warnings.push_back({r.line, u"запись %1 без идентификатора"_s.arg(r.tag)});
         }
-        if (indi) {
+        if (const auto *g = std::get_if<GedcomIndividual>(&r.content)) {
             // Beyond the limit the persons are only counted.
             if (++persons > GedcomImporter::MaxPersons)
                 return;
-            const GedcomIndividual g = GedcomModel::individual(r);
-            links.addPerson(g);
-            otherNames += g.otherNames;
-            pictures += g.pictures;
-            bySurname.add(PersonName::of(g.name).surname);
-            byTag.add(g.dynasty);
-            tagged = tagged || !g.dynasty.isEmpty();
-            for (const GedcomTitle &t : g.titles)
-                kinds.add(t.text, t.kind);
-        } else if (fam) {
-            const GedcomFamily g = GedcomModel::family(r);
-            links.addFamily(g);
-            const GedcomEvent &end = g.divorce.present ? g.divorce : g.ending;
-            marriages.push_back({g.marriage.date, g.marriage.place, g.marriage.dateLine, end.date, end.dateLine,
-                                 g.divorce.present});
+            links.addPerson(*g, xref);
+            otherNames += g->otherNames;
+            pictures += g->pictures;
+            bySurname.add(r.surname, r.surnameKey);
+            byTag.add(g->dynasty, r.dynastyKey);
+            tagged = tagged || !g->dynasty.isEmpty();
+            for (const TitleKinds::Entry &t : r.titles)
+                kinds.add(t);
+        } else if (const auto *f = std::get_if<GedcomFamily>(&r.content)) {
+            links.addFamily(*f, xref);
+            const GedcomEvent &end = f->divorce.present ? f->divorce : f->ending;
+            marriages.push_back({f->marriage.date, f->marriage.place, f->marriage.dateLine, end.date, end.dateLine,
+                                 f->divorce.present});
         } else if (!r.xref.isEmpty() && !notes.contains(r.xref)) {
-            notes.insert(r.xref, r.value);
+            notes.insert(r.xref, std::get<QString>(r.content));
         }
     }
 };
 
+// A person of the second reading, mapped on a worker thread with all that needs no order:
+// the name columns, the dynasty code, the note and the kinds of the titles.
+struct PersonRecord
+{
+    GedcomIndividual person;
+    PersonName name;
+    QString record; // the xref, or INDI
+    int dynasty = 0;
+    QByteArray note; // rich text, empty without notes
+    QStringList noteWarnings;
+    std::vector<TitleKinds::Split> titles;
+};
+
+// Where the pieces come from: a device with the character set of its file. markDropped: a
+// mark at the start was dropped already.
+struct Source
+{
+    QIODevice *device = nullptr;
+    GedcomEncoding::Kind kind = GedcomEncoding::Utf8;
+    bool markDropped = false;
+};
+
+// The records of a piece, each mapped by of(); only records of the tag when one is given.
+template<typename Record, typename Map>
+std::unique_ptr<ParallelPieces::Result> readPiece(const RecordPiece &piece, const Source &source, const QString &only, Map of)
+{
+    auto out = std::make_unique<PieceRecords<Record>>();
+    const bool fileStart = piece.fileStart && !source.markDropped;
+    GedcomReader reader([&](GedcomNode &record) {
+        if (only.isEmpty() || record.tag == only)
+            out->records.push_back(of(record));
+        return true;
+    });
+    if (!only.isEmpty())
+        reader.setWholeRecords({only});
+    reader.startAt(piece.firstLine, fileStart);
+    reader.read(GedcomEncoding::decode(piece.bytes, source.kind, fileStart));
+    reader.finish();
+    out->warnings = reader.warnings();
+    return out;
+}
+
 // The notes of a person, one paragraph each: inline texts and NOTE records it points to.
 QStringList noteParagraphs(const GedcomIndividual &person, const QHash<QString, QString> &notes, const QString &record,
-                           GedcomImportReport &report)
+                           QStringList &warnings)
 {
     QStringList paragraphs;
     for (const QString &v : person.notes) {
@@ -145,7 +226,7 @@ QStringList noteParagraphs(const GedcomIndividual &person, const QHash<QString, 
         if (GedcomNode::isPointer(text)) {
             const auto it = notes.constFind(text);
             if (it == notes.cend()) {
-                report.warnings << u"%1 ссылается на отсутствующее примечание %2"_s.arg(record, text);
+                warnings << u"%1 ссылается на отсутствующее примечание %2"_s.arg(record, text);
                 continue;
             }
             text = *it;
@@ -171,7 +252,9 @@ public:
     {
     }
 
-    void write(size_t p, const GedcomIndividual &g);
+    // On a worker thread: reads only what the first reading left.
+    static PersonRecord prepare(const GedcomNode &record, const Survey &survey, const Dynasties &dynasties);
+    void write(size_t p, const PersonRecord &record);
 
 private:
     const Survey &m_survey;
@@ -204,12 +287,29 @@ private:
     const int nPerson = m_note.column(u"Name_ID"_s), nText = m_note.column(u"Add_Info"_s);
 };
 
-void PersonWriter::write(size_t p, const GedcomIndividual &g)
+PersonRecord PersonWriter::prepare(const GedcomNode &r, const Survey &survey, const Dynasties &dynasties)
+{
+    PersonRecord out;
+    out.person = GedcomModel::individual(r);
+    const GedcomIndividual &g = out.person;
+    out.name = PersonName::of(g.name);
+    out.record = g.xref.isEmpty() ? u"INDI"_s : g.xref;
+    out.dynasty = dynasties.codeOf(survey.tagged ? g.dynasty : out.name.surname);
+    const QStringList paragraphs = noteParagraphs(g, survey.notes, out.record, out.noteWarnings);
+    if (!paragraphs.isEmpty())
+        out.note = RtfWriter::fromParagraphs(paragraphs);
+    for (const GedcomTitle &t : g.titles)
+        out.titles.push_back(survey.kinds.split(t.text, t.kind));
+    return out;
+}
+
+void PersonWriter::write(size_t p, const PersonRecord &r)
 {
     TableRow &person = m_person;
-    const PersonName n = PersonName::of(g.name);
+    const GedcomIndividual &g = r.person;
+    const PersonName &n = r.name;
     const qint64 id = qint64(p) + 1;
-    const QString record = g.xref.isEmpty() ? u"INDI"_s : g.xref;
+    const QString &record = r.record;
     person.setInt(cId, id);
     person.setInt(cFather, m_links.father(p) + 1);
     person.setInt(cMother, m_links.mother(p) + 1);
@@ -219,7 +319,7 @@ void PersonWriter::write(size_t p, const GedcomIndividual &g)
     person.setText(cNick, n.nick);
     person.setText(cGeo, g.residence);
     person.setText(cOrigin, g.origin);
-    person.setInt(cDyn, m_dynasties.codeOf(m_survey.tagged ? g.dynasty : n.surname));
+    person.setInt(cDyn, r.dynasty);
     person.setInt(cSex, g.sex == u"M"_s ? 1 : g.sex == u"F"_s ? 2 : 9);
     m_dates.write(person, birthTargets, {g.birth.date, g.birth.dateLine, record, u"BIRT"_s});
     m_dates.write(person, deathTargets, {g.death.date, g.death.dateLine, record, u"DEAT"_s});
@@ -230,13 +330,13 @@ void PersonWriter::write(size_t p, const GedcomIndividual &g)
     person.setBool(cFirst, false);
     person.setInt(cFoto, 0); // no Fotos rows: pictures are not imported
     person.setBool(cPrD, false);
-    const QStringList paragraphs = noteParagraphs(g, m_survey.notes, record, m_rep);
-    person.setInt(cAddInfo, paragraphs.isEmpty() ? 0 : 1);
+    m_rep.warnings << r.noteWarnings;
+    person.setInt(cAddInfo, r.note.isEmpty() ? 0 : 1);
     person.add();
 
-    if (!paragraphs.isEmpty()) {
+    if (!r.note.isEmpty()) {
         m_note.setInt(nPerson, id);
-        m_note.set(nText, jet::Value::fromBytes(RtfWriter::fromParagraphs(paragraphs)));
+        m_note.set(nText, jet::Value::fromBytes(r.note));
         m_note.add();
         ++m_rep.notes;
     }
@@ -246,9 +346,10 @@ void PersonWriter::write(size_t p, const GedcomIndividual &g)
         m_birthPlace.add();
         ++m_rep.birthPlaces;
     }
-    for (const GedcomTitle &t : g.titles) {
+    for (size_t i = 0; i < g.titles.size(); ++i) {
+        const GedcomTitle &t = g.titles[i];
         m_dates.readOnly({t.date, t.dateLine, record, u"TITL"_s}, u"даты титулов не хранятся"_s);
-        const TitleKinds::Split s = m_survey.kinds.split(t.text, t.kind);
+        const TitleKinds::Split &s = r.titles[i];
         if (s.code <= 0 || s.code >= m_kindCount)
             continue;
         m_title.setInt(tPerson, id);
@@ -398,6 +499,10 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
         m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inputName, device.errorString());
         return Status::InputUnreadable;
     };
+    const auto changedFile = [&] {
+        m_error = u"Файл %1 изменился во время импорта"_s.arg(inputName);
+        return Status::InputUnreadable;
+    };
     const qint64 size = device.size();
     GedcomImportReport &rep = m_report;
 
@@ -408,26 +513,54 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
         return unreadable();
     rep.encoding = GedcomEncoding::describe(encoding);
 
+    // UTF-16 is read whole and goes on as UTF-8, its mark dropped as the reader drops it.
+    QBuffer wide;
+    Source source{&device, encoding.kind, false};
+    if (encoding.kind == GedcomEncoding::Utf16LE || encoding.kind == GedcomEncoding::Utf16BE) {
+        if (!device.seek(0))
+            return unreadable();
+        const QByteArray bytes = device.readAll();
+        if (const auto *file = qobject_cast<QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
+            return unreadable();
+        QString text = GedcomEncoding::decode(bytes, encoding.kind);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        wide.setData(text.toUtf8());
+        wide.open(QIODevice::ReadOnly);
+        source = {&wide, GedcomEncoding::Utf8, true};
+    }
+    const qint64 total = source.device->size(); // of what the readings read
+    const int workers = total > PieceSize ? ParallelPieces::defaultWorkers() : 1;
+
     // The first reading.
     Survey survey;
-    GedcomReader first([&survey](GedcomNode &record) {
-        survey.take(record);
-        return true;
-    });
-    const auto readingProgress = [&](qint64 done) { return progress(Phase::Reading, done, size); };
-    switch (first.readDevice(device, encoding.kind, readingProgress)) {
-    case GedcomReader::Status::Ok:
-        break;
-    case GedcomReader::Status::ReadFailed:
-        return unreadable();
-    case GedcomReader::Status::Stopped:
-        return Status::Cancelled;
+    std::vector<GedcomWarning> readerWarnings;
+    {
+        if (!source.device->seek(0))
+            return unreadable();
+        ParallelPieces pieces(*source.device, [&source](const RecordPiece &piece) {
+            return readPiece<SurveyRecord>(piece, source, {}, SurveyRecord::of);
+        }, workers, PieceSize);
+        while (const ParallelPieces::Result *result = pieces.next()) {
+            const auto &piece = static_cast<const PieceRecords<SurveyRecord> &>(*result);
+            readerWarnings.insert(readerWarnings.end(), piece.warnings.begin(), piece.warnings.end());
+            for (const SurveyRecord &r : piece.records)
+                survey.take(r);
+            if (!progress(Phase::Reading, piece.end, total))
+                return Status::Cancelled;
+        }
+        if (pieces.readFailed())
+            return unreadable();
+        if (!pieces.workError().isEmpty()) {
+            m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inputName, pieces.workError());
+            return Status::InputUnreadable;
+        }
     }
     if (survey.records == 0) {
         m_error = u"В файле нет записей GEDCOM"_s;
         return Status::InputUnreadable;
     }
-    for (const GedcomWarning &w : first.warnings())
+    for (const GedcomWarning &w : readerWarnings)
         rep.warnings << u"строка %1: %2"_s.arg(w.line).arg(w.text);
     if (survey.firstTag != u"HEAD"_s)
         rep.warnings << u"файл начинается не с заголовка HEAD"_s;
@@ -470,28 +603,30 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
         // The second reading: the persons, as they come.
         PersonWriter persons(builder, survey, links, dynasties, int(kindNames.size()), dates, rep);
         size_t written = 0;
-        bool changed = false;
-        GedcomReader second([&](GedcomNode &record) {
-            if (record.tag != u"INDI"_s)
-                return true;
-            if (written >= size_t(survey.persons)) {
-                changed = true;
-                return false;
-            }
-            persons.write(written++, GedcomModel::individual(record));
-            return true;
-        });
-        second.setWholeRecords({u"INDI"_s});
-        const auto writingProgress = [&](qint64 done) { return progress(Phase::Writing, done, size); };
-        const GedcomReader::Status read = second.readDevice(device, encoding.kind, writingProgress);
-        if (read == GedcomReader::Status::ReadFailed)
+        if (!source.device->seek(0))
             return unreadable();
-        if (changed || (read == GedcomReader::Status::Ok && written != size_t(survey.persons))) {
-            m_error = u"Файл %1 изменился во время импорта"_s.arg(inputName);
+        ParallelPieces pieces(*source.device, [&](const RecordPiece &piece) {
+            return readPiece<PersonRecord>(piece, source, u"INDI"_s, [&](const GedcomNode &r) {
+                return PersonWriter::prepare(r, survey, dynasties);
+            });
+        }, workers, PieceSize);
+        while (const ParallelPieces::Result *result = pieces.next()) {
+            const auto &piece = static_cast<const PieceRecords<PersonRecord> &>(*result);
+            if (written + piece.records.size() > size_t(survey.persons))
+                return changedFile();
+            for (const PersonRecord &r : piece.records)
+                persons.write(written++, r);
+            if (!progress(Phase::Writing, piece.end, total))
+                return Status::Cancelled;
+        }
+        if (pieces.readFailed())
+            return unreadable();
+        if (!pieces.workError().isEmpty()) {
+            m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inputName, pieces.workError());
             return Status::InputUnreadable;
         }
-        if (read == GedcomReader::Status::Stopped)
-            return Status::Cancelled;
+        if (written != size_t(survey.persons))
+            return changedFile();
         writeMarriages(builder, survey, links, dates, rep);
         writeClassifiers(builder, kindNames, dynasties, rep);
         if (!builder.finish(&error)) {
@@ -506,7 +641,7 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
         m_error = error;
         return Status::OutputFailed;
     }
-    progress(Phase::Writing, size, size);
+    progress(Phase::Writing, total, total);
     return Status::Ok;
 }
 

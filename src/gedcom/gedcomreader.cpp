@@ -6,6 +6,7 @@
 #include <QFileDevice>
 
 #include <array>
+#include <string>
 
 namespace lineo::gedcom {
 
@@ -21,7 +22,7 @@ bool isBlank(QChar c)
 QString unescapeAt(QStringView value)
 {
     QString v = value.toString();
-    if (v.contains(u"@@"_s))
+    if (value.contains(u'@') && v.contains(u"@@"_s))
         v.replace(u"@@"_s, u"@"_s);
     return v;
 }
@@ -32,6 +33,7 @@ class KnownTags
 public:
     KnownTags()
     {
+        // Raw data of literals: copies share no reference count, also across threads.
         for (const char16_t *t : {u"ADDR", u"ADOP", u"BAPM", u"BIRT", u"BURI", u"CAUS", u"CHAN", u"CHAR", u"CHIL",
                                   u"CHR", u"CONC", u"CONT", u"COPR", u"DATE", u"DEAT", u"DEST", u"DIV", u"EVEN",
                                   u"FAM", u"FAMC", u"FAMS", u"FILE", u"FORM", u"GEDC", u"GIVN", u"HEAD", u"HUSB",
@@ -39,7 +41,7 @@ public:
                                   u"OCCU", u"PAGE", u"PEDI", u"PLAC", u"REFN", u"RELI", u"RESI", u"RIN", u"SEX",
                                   u"SOUR", u"SUBM", u"SURN", u"TIME", u"TITL", u"TRLR", u"TYPE", u"VERS", u"WIFE",
                                   u"_DYNASTY", u"_ORIGIN", u"_UID"}) {
-            const QString tag = QString::fromUtf16(t);
+            const QString tag = QString::fromRawData(reinterpret_cast<const QChar *>(t), qsizetype(std::char_traits<char16_t>::length(t)));
             m_bySize[size_t(tag.size())].push_back(tag);
         }
     }
@@ -91,6 +93,12 @@ int levelOf(QStringView digits)
 
 GedcomReader::GedcomReader(Sink sink) : m_sink(std::move(sink))
 {
+}
+
+void GedcomReader::startAt(int firstLine, bool fileStart)
+{
+    m_lineNo = firstLine - 1;
+    m_atStart = fileStart;
 }
 
 void GedcomReader::warn(int line, const QString &text)

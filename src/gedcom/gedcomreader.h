@@ -53,6 +53,9 @@ public:
     // checked either; all records are read whole when the list is empty.
     void setWholeRecords(const QStringList &tags) { m_wholeRecords = tags; }
 
+    // Reading a piece of a file (RecordPieces) on its own: the number of its first line, and
+    // whether it begins the file (where a byte-order mark is dropped).
+    void startAt(int firstLine, bool fileStart);
     // Whole lines of decoded text; a file may come in pieces cut after its line breaks.
     void read(QStringView text);
     // The end of the file: the last record goes to the sink.

@@ -27,10 +27,10 @@ int LinkSource::symbol(const QString &text)
     return s;
 }
 
-void LinkSource::addPerson(const GedcomIndividual &g)
+void LinkSource::addPerson(const GedcomIndividual &g, int xref)
 {
     Person p;
-    p.xref = symbol(g.xref);
+    p.xref = xref >= 0 ? xref : symbol(g.xref);
     p.line = g.line;
     p.sex = g.sex == u"M"_s ? Sex::Male : g.sex == u"F"_s ? Sex::Female : Sex::Other;
     // A repeated xref: links go to its first record.
@@ -45,10 +45,10 @@ void LinkSource::addPerson(const GedcomIndividual &g)
         m_spouseOf.push_back(symbol(x));
 }
 
-void LinkSource::addFamily(const GedcomFamily &g)
+void LinkSource::addFamily(const GedcomFamily &g, int xref)
 {
     Family f;
-    f.xref = symbol(g.xref);
+    f.xref = xref >= 0 ? xref : symbol(g.xref);
     f.line = g.line;
     f.husband = g.husband.isEmpty() ? -1 : symbol(g.husband);
     f.wife = g.wife.isEmpty() ? -1 : symbol(g.wife);

@@ -39,8 +39,9 @@ public:
 
     static LinkSource of(const GedcomModel &model);
 
-    void addPerson(const GedcomIndividual &person);
-    void addFamily(const GedcomFamily &family);
+    // xref: the symbol of the record's xref when known.
+    void addPerson(const GedcomIndividual &person, int xref = -1);
+    void addFamily(const GedcomFamily &family, int xref = -1);
 
     size_t personCount() const { return m_persons.size(); }
     size_t familyCount() const { return m_families.size(); }
