@@ -33,8 +33,6 @@ namespace {
 constexpr int MaxShortCode = std::numeric_limits<qint16>::max();
 // Dynasty names are keyed by the part of the surname the Surname column holds.
 constexpr int SurnameWidth = 64;
-// Pieces of the file read side by side.
-constexpr qint64 PieceSize = 1 << 20;
 
 // Dynasty codes by surname: 1, 2, ... in alphabetical order, compared without regard to
 // case, each shown in its first spelling.
@@ -512,6 +510,8 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
     if (!GedcomEncoding::detect(device, &encoding))
         return unreadable();
     rep.encoding = GedcomEncoding::describe(encoding);
+    if (!progress(Phase::Encoding, size, size))
+        return Status::Cancelled;
 
     // UTF-16 is read whole and goes on as UTF-8, its mark dropped as the reader drops it.
     QBuffer wide;
@@ -530,7 +530,8 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
         source = {&wide, GedcomEncoding::Utf8, true};
     }
     const qint64 total = source.device->size(); // of what the readings read
-    const int workers = total > PieceSize ? ParallelPieces::defaultWorkers() : 1;
+    const qint64 pieceSize = qMax<qint64>(m_pieceSize, 1);
+    const int workers = m_workers > 0 ? m_workers : total > pieceSize ? ParallelPieces::defaultWorkers() : 1;
 
     // The first reading.
     Survey survey;
@@ -540,7 +541,7 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
             return unreadable();
         ParallelPieces pieces(*source.device, [&source](const RecordPiece &piece) {
             return readPiece<SurveyRecord>(piece, source, {}, SurveyRecord::of);
-        }, workers, PieceSize);
+        }, workers, pieceSize);
         while (const ParallelPieces::Result *result = pieces.next()) {
             const auto &piece = static_cast<const PieceRecords<SurveyRecord> &>(*result);
             readerWarnings.insert(readerWarnings.end(), piece.warnings.begin(), piece.warnings.end());
@@ -609,7 +610,7 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
             return readPiece<PersonRecord>(piece, source, u"INDI"_s, [&](const GedcomNode &r) {
                 return PersonWriter::prepare(r, survey, dynasties);
             });
-        }, workers, PieceSize);
+        }, workers, pieceSize);
         while (const ParallelPieces::Result *result = pieces.next()) {
             const auto &piece = static_cast<const PieceRecords<PersonRecord> &>(*result);
             if (written + piece.records.size() > size_t(survey.persons))

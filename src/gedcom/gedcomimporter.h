@@ -53,6 +53,10 @@ public:
     // false stops the import; nothing is left behind.
     using Progress = std::function<bool(Phase phase, qint64 done, qint64 total)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // The file is read in pieces of about this many bytes, several at a time by worker
+    // threads (0: as many as suit the machine). The output does not depend on either.
+    void setPieceSize(qint64 bytes) { m_pieceSize = bytes; }
+    void setWorkers(int workers) { m_workers = workers; }
 
     Status importFile(const QString &inPath, const QString &outPath);
     Status importBytes(const QByteArray &bytes, const QString &outPath);
@@ -67,6 +71,8 @@ private:
     bool progress(Phase phase, qint64 done, qint64 total);
 
     Progress m_progress;
+    qint64 m_pieceSize = 1 << 20;
+    int m_workers = 0;
     GedcomImportReport m_report;
     QString m_error;
 };
