@@ -16,9 +16,14 @@ public:
     void out(const QString &text) const;
     void err(const QString &text) const;
 
+    // Standard error is a terminal: progress may be shown there.
+    void setErrTerminal(bool terminal) { m_errTerminal = terminal; }
+    bool errIsTerminal() const { return m_errTerminal; }
+
 private:
     QIODevice *m_out;
     QIODevice *m_err;
+    bool m_errTerminal = false;
 };
 
 } // namespace lineo::cli

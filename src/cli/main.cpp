@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -47,5 +48,6 @@ int main(int argc, char *argv[])
     out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     lineo::cli::Console console(&out, &err);
+    console.setErrTerminal(::isatty(STDERR_FILENO) == 1);
     return lineo::cli::run(args, console);
 }
