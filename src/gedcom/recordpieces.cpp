@@ -3,6 +3,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -71,13 +72,31 @@ qint64 RecordPieces::lineBreaks(QByteArrayView b)
 {
     if (!std::memchr(b.data(), '\r', size_t(b.size())))
         return std::count(b.begin(), b.end(), '\n');
+    // Eight bytes at a time up to the next line break.
+    constexpr uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    const auto hasByte = [](uint64_t word, uint64_t pattern) {
+        const uint64_t x = word ^ pattern;
+        return ((x - Ones) & ~x & Highs) != 0;
+    };
     qint64 breaks = 0;
-    for (qsizetype i = 0; i < b.size(); ++i) {
-        if (!isBreak(b[i]))
-            continue;
-        ++breaks;
-        if (i + 1 < b.size() && isBreak(b[i + 1]) && b[i + 1] != b[i])
+    const qsizetype n = b.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i + 8 <= n) {
+            uint64_t word;
+            std::memcpy(&word, b.data() + i, 8);
+            if (hasByte(word, Ones * '\n') || hasByte(word, Ones * '\r'))
+                break;
+            i += 8;
+        }
+        while (i < n && !isBreak(b[i]))
             ++i;
+        if (i == n)
+            break;
+        ++breaks;
+        if (i + 1 < n && isBreak(b[i + 1]) && b[i + 1] != b[i])
+            ++i;
+        ++i;
     }
     return breaks;
 }

@@ -105,6 +105,24 @@ TEST(RecordPieces, PiecesAreAtLeastTheirSizeAndLinesCount)
         EXPECT_EQ(pieces[i + 1].firstLine, pieces[i].firstLine + RecordPieces::lineBreaks(pieces[i].bytes));
     }
     EXPECT_EQ(RecordPieces::lineBreaks("a\r\nb\n\rc\r\rd\n\ne"), 6);
+    // Long and short lines of every kind of break, against a count byte by byte.
+    const auto byteByByte = [](const QByteArray &b) {
+        qint64 breaks = 0;
+        for (qsizetype i = 0; i < b.size(); ++i) {
+            if (b[i] != '\n' && b[i] != '\r')
+                continue;
+            ++breaks;
+            if (i + 1 < b.size() && (b[i + 1] == '\n' || b[i + 1] == '\r') && b[i + 1] != b[i])
+                ++i;
+        }
+        return breaks;
+    };
+    const char *breaks[] = {"\r\n", "\n\r", "\r", "\n", "\r\r\n", "\n\n\r"};
+    QByteArray mixed;
+    for (int i = 0; i < 400; ++i)
+        mixed += QByteArray((i * 7) % 23, 'x') + breaks[i % 6];
+    for (qsizetype start : {0, 1, 5})
+        EXPECT_EQ(RecordPieces::lineBreaks(mixed.mid(start)), byteByByte(mixed.mid(start))) << start;
 }
 
 TEST(LinePieces, CutAfterWholeLineBreaks)
