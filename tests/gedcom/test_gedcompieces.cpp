@@ -278,4 +278,81 @@ TEST(GedcomImportPieces, StoppedImportLeavesNothing)
     }
 }
 
+// A file that is read more than once: its bytes change at a given reading from its start, or
+// reading fails after some bytes.
+class ChangingFile : public QBuffer
+{
+public:
+    ChangingFile(const QByteArray &first, const QByteArray &later, int changeAtReading, qint64 failAfter = -1)
+        : m_later(later), m_changeAt(changeAtReading), m_failAfter(failAfter)
+    {
+        setData(first);
+    }
+    bool seek(qint64 pos) override
+    {
+        if (pos == 0 && ++m_readings == m_changeAt) {
+            close();
+            setData(m_later);
+            open(QIODevice::ReadOnly);
+        }
+        return QBuffer::seek(pos);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (m_failAfter >= 0 && pos() >= m_failAfter) {
+            setErrorString(u"сбой чтения"_s);
+            return -1;
+        }
+        return QBuffer::readData(data, max);
+    }
+
+private:
+    QByteArray m_later;
+    int m_changeAt;
+    qint64 m_failAfter;
+    int m_readings = 0;
+};
+
+QByteArray personsFile(int persons)
+{
+    QByteArray bytes = "0 HEAD\n";
+    for (int i = 1; i <= persons; ++i)
+        bytes += "0 @I" + QByteArray::number(i) + "@ INDI\n1 NAME P /Q/\n";
+    return bytes + "0 TRLR\n";
+}
+
+// Persons added or removed between the two readings, and a read that fails: refused, nothing
+// left behind.
+TEST(GedcomImportPieces, FileChangedOrFailingIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        int later;    // persons at the change
+        int at;       // the reading from the start that sees the change
+        qint64 failAfter;
+        const char16_t *message;
+    };
+    const Case cases[] = {
+        {"MorePersons", 60, 3, -1, u"изменился во время импорта"},
+        {"FewerPersons", 20, 3, -1, u"изменился во время импорта"},
+        {"ReadFails", 40, 0, 300, u"сбой чтения"},
+    };
+    for (const Case &c : cases) {
+        for (const qint64 pieceSize : {qint64(64), qint64(1) << 20}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(pieceSize));
+            ChangingFile file(personsFile(40), personsFile(c.later), c.at, c.failAfter);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QTemporaryDir dir;
+            GedcomImporter importer;
+            importer.setPieceSize(pieceSize);
+            EXPECT_EQ(importer.importDevice(file, dir.filePath(u"out.mdb"_s)), GedcomImporter::Status::InputUnreadable);
+            EXPECT_TRUE(importer.errorMessage().contains(QStringView(c.message))) << importer.errorMessage().toStdString();
+            EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+        }
+    }
+}
+
 } // namespace
