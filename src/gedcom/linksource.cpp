@@ -1,5 +1,7 @@
 #include "linksource.h"
 
+#include <algorithm>
+
 namespace lineo::gedcom {
 
 using namespace Qt::StringLiterals;
@@ -14,8 +16,68 @@ LinkSource LinkSource::of(const GedcomModel &model)
     return s;
 }
 
+namespace {
+
+// Prefixes with a table of their own, and the numbers those tables take; other xrefs are
+// found by their text.
+constexpr size_t MaxPrefixes = 4;
+constexpr qint64 MaxNumber = 1 << 21;
+constexpr qsizetype MaxPrefixLength = 3;
+
+bool isLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+} // namespace
+
+int LinkSource::numbered(QStringView text, int **slot)
+{
+    // "@", letters, a number without leading zeros, "@".
+    const qsizetype n = text.size();
+    if (n < 4 || text[0] != u'@' || text[n - 1] != u'@')
+        return -1;
+    qsizetype i = 1;
+    while (i < n - 1 && i <= MaxPrefixLength && isLetter(text[i]))
+        ++i;
+    if (i == 1 || i >= n - 1 || text[i] < u'1' || text[i] > u'9')
+        return -1;
+    const QStringView prefix = text.sliced(1, i - 1);
+    qint64 number = 0;
+    for (; i < n - 1; ++i) {
+        if (text[i] < u'0' || text[i] > u'9')
+            return -1;
+        number = number * 10 + (text[i].unicode() - u'0');
+        if (number >= MaxNumber)
+            return -1;
+    }
+    Numbered *table = nullptr;
+    for (Numbered &t : m_numbered)
+        if (t.prefix == prefix)
+            table = &t;
+    if (!table) {
+        if (m_numbered.size() >= MaxPrefixes)
+            return -1;
+        table = &m_numbered.emplace_back(Numbered{prefix.toString(), {}});
+    }
+    if (size_t(number) >= table->symbols.size())
+        table->symbols.resize(std::min(std::max(size_t(number) + 1, table->symbols.size() * 2), size_t(MaxNumber)), -1);
+    *slot = &table->symbols[size_t(number)];
+    return 1;
+}
+
 int LinkSource::symbol(const QString &text)
 {
+    // A text is numbered or not whatever came before it: the same text, the same symbol.
+    if (int *slot = nullptr; numbered(text, &slot) > 0) {
+        if (*slot < 0) {
+            *slot = int(m_texts.size());
+            m_texts.push_back(text);
+            m_personOf.push_back(-1);
+            m_familyOf.push_back(-1);
+        }
+        return *slot;
+    }
     const auto it = m_symbols.constFind(text);
     if (it != m_symbols.cend())
         return *it;

@@ -68,7 +68,17 @@ private:
         return std::span<const T>(items.data() + start[i], end - start[i]);
     }
 
-    QHash<QString, int> m_symbols;
+    // "@I123@": a prefix of a few letters and a number, found by number in a table of the
+    // prefix (the usual xrefs); -1 for texts of another form.
+    int numbered(QStringView text, int **slot);
+
+    QHash<QString, int> m_symbols; // texts not numbered
+    struct Numbered
+    {
+        QString prefix;
+        std::vector<int> symbols; // by number, -1 for none
+    };
+    std::vector<Numbered> m_numbered;
     std::vector<QString> m_texts;
     std::vector<int> m_personOf, m_familyOf; // by symbol
 

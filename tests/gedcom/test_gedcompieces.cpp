@@ -6,6 +6,7 @@
 #include "db/schema/schema.h"
 #include "gedcom/gedcomreader.h"
 #include "gedcom/linepieces.h"
+#include "gedcom/linksource.h"
 #include "gedcom/recordpieces.h"
 #include "support/shareddata.h"
 
@@ -353,6 +354,26 @@ TEST(GedcomImportPieces, FileChangedOrFailingIsRefused)
             EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
         }
     }
+}
+
+// Xrefs are held once: the same text is always the same symbol, another text another one,
+// whether it is of the usual "@I123@" form or not, and however many prefixes came before.
+TEST(LinkSourceSymbols, OneSymbolPerText)
+{
+    const QStringList texts = {u"@I1@"_s, u"@I01@"_s, u"@i1@"_s, u"@A7@"_s, u"@B7@"_s, u"@C7@"_s, u"@D7@"_s,
+                               u"@E7@"_s, u"@I3000000@"_s, u"@IABC1@"_s, u"@ABC1@"_s, u"@@"_s, QString(),
+                               u"@I1"_s, u"@I 1@"_s, u"@F1@"_s, u"@I2097151@"_s, u"@I2097152@"_s};
+    LinkSource source;
+    std::vector<int> symbols;
+    for (const QString &t : texts)
+        symbols.push_back(source.symbol(t));
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(source.symbol(texts[i]), symbols[size_t(i)]) << texts[i].toStdString();
+            EXPECT_EQ(source.text(symbols[size_t(i)]), texts[i]);
+        }
+    }
+    EXPECT_EQ(source.symbolCount(), size_t(texts.size()));
 }
 
 } // namespace
