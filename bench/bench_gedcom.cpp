@@ -1,16 +1,30 @@
 // Importing royal92.ged (3010 persons, 1422 families): reading, mapping and writing the file,
 // and reading alone; a family of many children, named from both sides; a man of many
-// families; a title of many words.
+// families; a title of many words. Importing the GEDCOM file exported from the generated
+// 1,000,000-person database: time and peak memory of each phase and of the whole, in a
+// process of its own (the program runs itself with --import-child).
+#include "benchpersons.h"
+
+#include "gedcom/gedcomexporter.h"
 #include "gedcom/gedcomimporter.h"
 #include "gedcom/gedcommodel.h"
 #include "gedcom/gedcomreader.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
 
 using namespace lineo::gedcom;
 
@@ -140,6 +154,115 @@ void BM_ImportLongTitle(benchmark::State &state)
 }
 BENCHMARK(BM_ImportLongTitle)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// ---- 1,000,000 persons ---------------------------------------------------------------------
+
+// The GEDCOM file of the generated database, exported once beside it.
+QString millionGedcom()
+{
+    const QString db = lineo::bench::personFile();
+    const QString path = QFileInfo(db).dir().filePath(QFileInfo(db).completeBaseName() + QStringLiteral(".ged"));
+    if (QFile::exists(path))
+        return path;
+    std::unique_ptr<lineo::LineoDatabase> database(lineo::bench::openDatabase(db, QStringLiteral("cache-gedcom")));
+    GedcomExporter exporter;
+    exporter.setReplace(true);
+    if (exporter.exportDatabase(*database, path) != GedcomExporter::Status::Ok) {
+        std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(exporter.errorMessage()));
+        std::abort();
+    }
+    return path;
+}
+
+// This process's memory in MB: "VmHWM:" (peak) or "VmRSS:".
+double memoryMb(const char *key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(std::strlen(key))) / 1024.0;
+    return 0;
+}
+
+// The peak is measured anew from here (Linux: 5 into clear_refs).
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The child: imports in into out and prints "<phase> <seconds> <peak MB>" per phase, then
+// "total" and "status".
+int importChild(const QString &in, const QString &out)
+{
+    static const char *const Names[] = {"encoding", "reading", "links", "writing"};
+    QElapsedTimer total, phase;
+    total.start();
+    phase.start();
+    int current = -1;
+    double overallPeak = memoryMb("VmHWM:");
+    const auto endPhase = [&] {
+        if (current < 0)
+            return;
+        const double peak = memoryMb("VmHWM:");
+        overallPeak = std::max(overallPeak, peak);
+        std::printf("%s %.3f %.1f\n", Names[current], double(phase.nsecsElapsed()) / 1e9, peak);
+        resetPeak();
+        phase.restart();
+    };
+    GedcomImporter importer;
+    importer.setProgress([&](GedcomImporter::Phase p, qint64, qint64) {
+        if (int(p) != current) {
+            endPhase();
+            current = int(p);
+        }
+        return true;
+    });
+    resetPeak();
+    const GedcomImporter::Status status = importer.importFile(in, out);
+    endPhase();
+    std::printf("total %.3f %.1f\n", double(total.nsecsElapsed()) / 1e9, overallPeak);
+    std::printf("status %d %d\n", int(status), importer.report().persons);
+    return status == GedcomImporter::Status::Ok ? 0 : 1;
+}
+
+void BM_ImportMillion(benchmark::State &state)
+{
+    const QString in = millionGedcom();
+    QTemporaryDir dir(lineo::bench::benchFolder() + QStringLiteral("/import-XXXXXX"));
+    const QString out = dir.filePath(QStringLiteral("million.mdb"));
+    std::map<std::string, double> seconds, peak;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--import-child"), in, out});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("import failed");
+            return;
+        }
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> w = line.split(' ');
+            if (w.size() == 3 && w[0] != "status") {
+                seconds[w[0].toStdString()] = w[1].toDouble();
+                peak[w[0].toStdString()] = w[2].toDouble();
+            }
+        }
+        state.SetIterationTime(seconds["total"]);
+        QFile::remove(out);
+    }
+    for (const auto &[name, s] : seconds) {
+        state.counters[name + "_s"] = s;
+        state.counters[name + "_MB"] = peak[name];
+    }
+}
+BENCHMARK(BM_ImportMillion)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "--import-child") == 0)
+        return importChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

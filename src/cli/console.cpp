@@ -7,6 +7,12 @@
 
 namespace lineo::cli {
 
+Console::Console(QIODevice *out, QIODevice *err) : m_out(out), m_err(err)
+{
+    const auto *file = qobject_cast<const QFile *>(err);
+    m_errTerminal = file && file->handle() >= 0 && ::isatty(file->handle());
+}
+
 void Console::out(const QString &text) const
 {
     m_out->write(text.toUtf8());
@@ -15,12 +21,6 @@ void Console::out(const QString &text) const
 void Console::err(const QString &text) const
 {
     m_err->write(text.toUtf8());
-}
-
-bool Console::errIsTerminal() const
-{
-    const auto *file = qobject_cast<const QFile *>(m_err);
-    return file && file->handle() >= 0 && ::isatty(file->handle());
 }
 
 } // namespace lineo::cli

@@ -11,16 +11,20 @@ namespace lineo::cli {
 class Console
 {
 public:
-    Console(QIODevice *out, QIODevice *err) : m_out(out), m_err(err) {}
+    // Whether err is a terminal is read from it (a file on a terminal).
+    Console(QIODevice *out, QIODevice *err);
 
     void out(const QString &text) const;
     void err(const QString &text) const;
-    // Whether the error stream is a terminal (then it may show progress).
-    bool errIsTerminal() const;
+    // Whether the error stream is a terminal: then progress may be shown there.
+    bool errIsTerminal() const { return m_errTerminal; }
+    // Taken as a terminal, or not, whatever it is (tests).
+    void setErrTerminal(bool terminal) { m_errTerminal = terminal; }
 
 private:
     QIODevice *m_out;
     QIODevice *m_err;
+    bool m_errTerminal = false;
 };
 
 } // namespace lineo::cli

@@ -3,6 +3,7 @@
 #include "arguments.h"
 #include "cliio.h"
 #include "console.h"
+#include "progressline.h"
 
 #include "db/dataset/dataset.h"
 #include "db/connection/deploymentsettings.h"
@@ -37,21 +38,21 @@ void runWithProgress(const Console &console, const ImportProgress &progress, con
         changed.notify_all();
     });
     const auto start = std::chrono::steady_clock::now();
-    bool shown = false;
+    ProgressLine line(console);
+    const QString text = u"Подготовка базы данных…"_s;
     std::unique_lock lock(mutex);
     while (!changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return done; })) {
         if (std::chrono::steady_clock::now() - start < after)
             continue;
-        const QString state = progress.importing() ? u"%1 %"_s.arg(int(progress.fraction() * 100)) : u"ожидание"_s;
-        console.err(u"\rПодготовка базы данных… "_s + state + u"\x1b[K"_s);
-        shown = true;
+        if (progress.importing())
+            line.show(text, qint64(progress.fraction() * 1000), 1000);
+        else
+            line.show(text + u" ожидание"_s);
     }
     lock.unlock();
     worker.join();
-    if (shown)
-        console.err(u"\r\x1b[K"_s);
+    line.finish();
 }
-
 
 QString tsvEscape(const QString &text)
 {

@@ -4,6 +4,7 @@
 #include "cliio.h"
 #include "console.h"
 #include "outputguard.h"
+#include "progressline.h"
 
 #include "datasetoutput.h"
 
@@ -23,7 +24,19 @@ int runImportGedcom(const Arguments &arguments, Console &console)
     const QString out = arguments.positional().at(1);
     checkOutput(out, {{in, u"читаемый файл GEDCOM"_s}}, arguments.isSet(u"force"_s));
     gedcom::GedcomImporter importer;
-    switch (importer.importFile(in, out)) {
+    ProgressLine progress(console);
+    importer.setProgress([&progress](gedcom::GedcomImporter::Phase phase, qint64 done, qint64 total) {
+        using P = gedcom::GedcomImporter::Phase;
+        const QString text = phase == P::Encoding  ? u"Импорт GEDCOM: определение кодировки"_s
+                             : phase == P::Reading ? u"Импорт GEDCOM: чтение файла"_s
+                             : phase == P::Links   ? u"Импорт GEDCOM: связи персон"_s
+                                                   : u"Импорт GEDCOM: запись базы"_s;
+        progress.show(text, done, total);
+        return true;
+    });
+    const gedcom::GedcomImporter::Status status = importer.importFile(in, out);
+    progress.finish();
+    switch (status) {
     case gedcom::GedcomImporter::Status::Ok:
         console.out(importer.report().text());
         return Ok;
@@ -31,6 +44,7 @@ int runImportGedcom(const Arguments &arguments, Console &console)
         throw CliError(NoDatabase, importer.errorMessage());
     case gedcom::GedcomImporter::Status::TooManyPersons:
     case gedcom::GedcomImporter::Status::OutputFailed:
+    case gedcom::GedcomImporter::Status::Cancelled:
         break;
     }
     throw CliError(Failed, importer.errorMessage());

@@ -9,7 +9,9 @@
 
 #include "gedcomimportreport.h"
 #include "gedcommodel.h"
+#include "linksource.h"
 
+#include <memory>
 #include <vector>
 
 namespace lineo::gedcom {
@@ -25,6 +27,9 @@ public:
     };
 
     FamilyLinks(const GedcomModel &model, GedcomImportReport &report);
+    // The source must outlive the links.
+    FamilyLinks(const LinkSource &source, GedcomImportReport &report);
+    ~FamilyLinks();
 
     // By index into GedcomModel::families.
     const std::vector<Couple> &families() const { return m_families; }
@@ -36,26 +41,33 @@ private:
     struct ChildOf
     {
         int family;
-        QString pedigree;
+        int pedigree; // symbol, -1 when not given
     };
 
+    void build();
     void readFamilies();
     void readPersons();
     void checkPartnersNamedByFamilyOnly();
     void chooseParents();
     void listAncestorCycles();
-    void placePartner(size_t person, const QString &familyXref);
+    void placePartner(size_t person, int familySymbol);
 
     void missing(int line, const QString &from, const QString &pointer);
     // A disagreement between the two sides: the first few are shown, the rest counted.
     void oneSided(const QString &text);
+    const QString &xrefOfPerson(size_t p) const { return m_source.text(m_source.person(p).xref); }
+    const QString &xrefOfFamily(size_t f) const { return m_source.text(m_source.family(f).xref); }
 
-    const GedcomModel &m_model;
+    std::unique_ptr<LinkSource> m_own;
+    const LinkSource &m_source;
     GedcomImportReport &m_report;
-    QHash<QString, int> m_personIndex, m_familyIndex;
     std::vector<Couple> m_families;
-    std::vector<std::vector<int>> m_listedAsChild; // families naming the person in CHIL
-    std::vector<std::vector<ChildOf>> m_childOf;   // both sides, the person's FAMC first
+    // Families naming the person in CHIL, by person (m_listedStart: where each one's begin).
+    std::vector<size_t> m_listedStart;
+    std::vector<int> m_listed;
+    // Both sides, the person's FAMC first.
+    std::vector<size_t> m_childOfStart;
+    std::vector<ChildOf> m_childOf;
     std::vector<int> m_father, m_mother;
     int m_examples = 0;
 };

@@ -1,10 +1,15 @@
 #include "gedcomencoding.h"
 
 #include "anseldecoder.h"
+#include "linepieces.h"
+
 #include "db/text/codepage.h"
 
+#include <QFileDevice>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <functional>
 
 namespace lineo::gedcom {
 
@@ -18,13 +23,6 @@ bool allAscii(QByteArrayView bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
-}
-
-bool validUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 bool isLetterByte(unsigned char b)
@@ -49,103 +47,107 @@ qsizetype bomLength(QByteArrayView bytes, GedcomEncoding::Kind *kind)
     return 0;
 }
 
-GedcomEncoding::Kind singleByteGuess(QByteArrayView bytes)
+// UTF-16 by its mark or by the zero byte beside the first "0"; Ascii when not.
+GedcomEncoding::Kind utf16Kind(QByteArrayView start)
 {
-    return GedcomEncoding::looksCyrillic(bytes) ? GedcomEncoding::Cp1251 : GedcomEncoding::Cp1252;
+    GedcomEncoding::Kind bomKind = GedcomEncoding::Ascii;
+    if (bomLength(start, &bomKind) > 0)
+        return bomKind == GedcomEncoding::Utf8 ? GedcomEncoding::Ascii : bomKind;
+    if (start.size() >= 2 && start[0] == '0' && start[1] == '\0')
+        return GedcomEncoding::Utf16LE;
+    if (start.size() >= 2 && start[0] == '\0' && start[1] == '0')
+        return GedcomEncoding::Utf16BE;
+    return GedcomEncoding::Ascii;
 }
 
-} // namespace
-
-bool GedcomEncoding::looksCyrillic(QByteArrayView bytes)
+// Words that hold bytes above 0x7F, and those of them made of such bytes only.
+struct WordCounts
 {
-    qsizetype wordsWithHigh = 0, wordsAllHigh = 0;
-    qsizetype i = 0;
-    const qsizetype n = bytes.size();
-    while (i < n) {
-        if (!isLetterByte(static_cast<unsigned char>(bytes[i]))) {
-            ++i;
-            continue;
-        }
-        qsizetype high = 0, length = 0;
-        for (; i < n && isLetterByte(static_cast<unsigned char>(bytes[i])); ++i, ++length)
-            if (static_cast<unsigned char>(bytes[i]) >= 0x80)
-                ++high;
-        if (high > 0) {
-            ++wordsWithHigh;
-            if (high == length && length >= 2)
-                ++wordsAllHigh;
+    qsizetype withHigh = 0, allHigh = 0;
+
+    void add(QByteArrayView bytes)
+    {
+        qsizetype i = 0;
+        const qsizetype n = bytes.size();
+        while (i < n) {
+            if (!isLetterByte(static_cast<unsigned char>(bytes[i]))) {
+                ++i;
+                continue;
+            }
+            qsizetype high = 0, length = 0;
+            for (; i < n && isLetterByte(static_cast<unsigned char>(bytes[i])); ++i, ++length)
+                if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+                    ++high;
+            if (high > 0) {
+                ++withHigh;
+                if (high == length && length >= 2)
+                    ++allHigh;
+            }
         }
     }
-    return wordsWithHigh > 0 && 2 * wordsAllHigh >= wordsWithHigh;
-}
+    bool cyrillic() const { return withHigh > 0 && 2 * allHigh >= withHigh; }
+};
 
-QString GedcomEncoding::declaredCharset(QByteArrayView bytes)
+// The header is the lines up to the second record; it is short, but some writers put long
+// notes in it. Read line by line, in pieces of whole lines.
+class HeaderScan
 {
-    Kind ignored;
-    qsizetype pos = bomLength(bytes, &ignored);
-    // The header is the lines up to the second record; it is short, but some writers put
-    // long notes in it.
-    bool first = true;
-    while (pos < bytes.size()) {
-        qsizetype end = pos;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
-            ++end;
-        const QString line = QString::fromLatin1(bytes.sliced(pos, end - pos)).trimmed();
-        pos = end + 1;
-        if (line.isEmpty())
-            continue;
-        if (line.startsWith(u"0 "_s) || line == u"0"_s) {
-            if (!first)
-                break;
-            first = false;
-            continue;
+public:
+    // false once the header has ended.
+    bool read(QByteArrayView bytes)
+    {
+        qsizetype pos = 0;
+        while (!m_done && pos < bytes.size()) {
+            qsizetype end = pos;
+            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+                ++end;
+            const QString line = QString::fromLatin1(bytes.sliced(pos, end - pos)).trimmed();
+            pos = end + 1;
+            if (line.isEmpty())
+                continue;
+            if (line.startsWith(u"0 "_s) || line == u"0"_s) {
+                if (!m_first)
+                    m_done = true;
+                m_first = false;
+                continue;
+            }
+            const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() >= 3 && parts[0] == u"1"_s && parts[1].compare(u"CHAR"_s, Qt::CaseInsensitive) == 0) {
+                m_charset = parts.mid(2).join(u' ');
+                m_done = true;
+            }
         }
-        const QStringList parts = line.split(u' ', Qt::SkipEmptyParts);
-        if (parts.size() >= 3 && parts[0] == u"1"_s && parts[1].compare(u"CHAR"_s, Qt::CaseInsensitive) == 0)
-            return parts.mid(2).join(u' ');
+        return !m_done;
     }
-    return {};
-}
+    const QString &charset() const { return m_charset; }
 
-GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
+private:
+    QString m_charset;
+    bool m_first = true;
+    bool m_done = false;
+};
+
+// Steps 2 to 4 of the rule for a file without a byte-order mark.
+GedcomEncoding::Detection decide(const QString &declared, bool ascii, const std::function<bool()> &utf8,
+                                 const std::function<bool()> &cyrillic)
 {
-    Detection d;
-    Kind bomKind = Ascii;
-    const qsizetype bom = bomLength(bytes, &bomKind);
-    if (bom > 0) {
-        d.kind = bomKind;
-        d.byteOrderMark = true;
-    } else if (bytes.size() >= 2 && bytes[0] == '0' && bytes[1] == '\0') {
-        d.kind = Utf16LE;
-    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '0') {
-        d.kind = Utf16BE;
-    }
-    if (d.kind == Utf16LE || d.kind == Utf16BE) {
-        // The header's CHAR, read from the text (ASCII in every set).
-        d.declared = declaredCharset(decode(bytes, d.kind).toLatin1());
-        return d;
-    }
-    if (bom > 0) {
-        d.declared = declaredCharset(bytes);
-        return d;
-    }
-
-    d.declared = declaredCharset(bytes);
+    GedcomEncoding::Detection d;
+    d.declared = declared;
     const QString charset = d.declared.toUpper();
-    const bool ascii = allAscii(bytes);
     const bool unicode = charset == u"UTF-8"_s || charset == u"UTF8"_s || charset == u"UNICODE"_s;
+    const auto singleByteGuess = [&] { return cyrillic() ? GedcomEncoding::Cp1251 : GedcomEncoding::Cp1252; };
     if (ascii) {
-        d.kind = unicode ? Utf8 : Ascii;
+        d.kind = unicode ? GedcomEncoding::Utf8 : GedcomEncoding::Ascii;
         if (!unicode && !charset.isEmpty() && charset != u"ASCII"_s)
             d.note = u"все байты меньше 0x80"_s;
         return d;
     }
-    const bool utf8 = validUtf8(bytes);
+    const bool validUtf8 = utf8();
     if (unicode) {
-        if (utf8) {
-            d.kind = Utf8;
+        if (validUtf8) {
+            d.kind = GedcomEncoding::Utf8;
         } else {
-            d.kind = singleByteGuess(bytes);
+            d.kind = singleByteGuess();
             d.note = u"байты не составляют UTF-8"_s;
         }
         return d;
@@ -154,27 +156,28 @@ GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
     static const struct
     {
         const char16_t *name;
-        Kind kind;
-    } Named[] = {{u"WINDOWS-1251", Cp1251}, {u"CP1251", Cp1251}, {u"CYRILLIC", Cp1251},
-                 {u"WINDOWS-1252", Cp1252}, {u"CP1252", Cp1252}, {u"IBMPC", Cp437},
-                 {u"IBM-PC", Cp437},        {u"CP437", Cp437},   {u"CP866", Cp866},
-                 {u"IBM866", Cp866}};
+        GedcomEncoding::Kind kind;
+    } Named[] = {{u"WINDOWS-1251", GedcomEncoding::Cp1251}, {u"CP1251", GedcomEncoding::Cp1251},
+                 {u"CYRILLIC", GedcomEncoding::Cp1251},     {u"WINDOWS-1252", GedcomEncoding::Cp1252},
+                 {u"CP1252", GedcomEncoding::Cp1252},       {u"IBMPC", GedcomEncoding::Cp437},
+                 {u"IBM-PC", GedcomEncoding::Cp437},        {u"CP437", GedcomEncoding::Cp437},
+                 {u"CP866", GedcomEncoding::Cp866},         {u"IBM866", GedcomEncoding::Cp866}};
     for (const auto &n : Named)
         if (charset == QStringView(n.name)) {
             d.kind = n.kind;
             return d;
         }
-    if (utf8) {
-        d.kind = Utf8;
+    if (validUtf8) {
+        d.kind = GedcomEncoding::Utf8;
         if (!charset.isEmpty())
             d.note = u"байты составляют UTF-8"_s;
         return d;
     }
     if (charset == u"ANSEL"_s) {
-        d.kind = Ansel;
+        d.kind = GedcomEncoding::Ansel;
         return d;
     }
-    d.kind = singleByteGuess(bytes);
+    d.kind = singleByteGuess();
     if (charset == u"ASCII"_s)
         d.note = u"в файле есть байты больше 0x7F"_s;
     else if (!charset.isEmpty() && charset != u"ANSI"_s)
@@ -182,25 +185,115 @@ GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
     return d;
 }
 
-QString GedcomEncoding::decode(QByteArrayView bytes, Kind kind)
+} // namespace
+
+bool GedcomEncoding::looksCyrillic(QByteArrayView bytes)
+{
+    WordCounts words;
+    words.add(bytes);
+    return words.cyrillic();
+}
+
+QString GedcomEncoding::declaredCharset(QByteArrayView bytes)
+{
+    Kind ignored;
+    HeaderScan header;
+    header.read(bytes.sliced(bomLength(bytes, &ignored)));
+    return header.charset();
+}
+
+GedcomEncoding::Detection GedcomEncoding::detect(QByteArrayView bytes)
 {
     Kind bomKind = Ascii;
     const qsizetype bom = bomLength(bytes, &bomKind);
+    if (const Kind wide = utf16Kind(bytes); wide != Ascii) {
+        Detection d;
+        d.kind = wide;
+        d.byteOrderMark = bom > 0;
+        // The header's CHAR, read from the text (ASCII in every set).
+        d.declared = declaredCharset(decode(bytes, d.kind).toLatin1());
+        return d;
+    }
+    if (bom > 0) {
+        Detection d;
+        d.kind = bomKind;
+        d.byteOrderMark = true;
+        d.declared = declaredCharset(bytes);
+        return d;
+    }
+    return decide(declaredCharset(bytes), allAscii(bytes), [&] { return bytes.isValidUtf8(); },
+                  [&] { return looksCyrillic(bytes); });
+}
+
+bool GedcomEncoding::detect(QIODevice &device, Detection *detection)
+{
+    if (!device.seek(0))
+        return false;
+    if (utf16Kind(device.peek(3)) != Ascii) {
+        const QByteArray bytes = device.readAll();
+        if (const auto *file = qobject_cast<QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
+            return false;
+        *detection = detect(bytes);
+        return true;
+    }
+    Kind bomKind = Ascii;
+    const qsizetype bom = bomLength(device.peek(3), &bomKind);
+    LinePieces pieces(device);
+    HeaderScan header;
+    bool ascii = true, utf8 = true, reading = true;
+    QByteArray piece;
+    for (bool first = true; reading && pieces.next(&piece); first = false) {
+        const QByteArrayView bytes = first ? QByteArrayView(piece).sliced(qMin(bom, piece.size())) : QByteArrayView(piece);
+        const bool inHeader = header.read(bytes);
+        if (bom > 0) {
+            reading = inHeader; // a marked file is what its mark says
+            continue;
+        }
+        ascii = ascii && allAscii(bytes);
+        utf8 = utf8 && (ascii || bytes.isValidUtf8());
+    }
+    if (pieces.failed())
+        return false;
+    if (bom > 0) {
+        *detection = Detection{bomKind, header.charset(), true, {}};
+        return true;
+    }
+    bool readable = true;
+    const auto cyrillic = [&] {
+        WordCounts words;
+        LinePieces again(device);
+        readable = device.seek(0);
+        while (readable && again.next(&piece))
+            words.add(piece);
+        readable = readable && !again.failed();
+        return words.cyrillic();
+    };
+    *detection = decide(header.charset(), ascii, [&] { return utf8; }, cyrillic);
+    return readable;
+}
+
+QString GedcomEncoding::decode(QByteArrayView bytes, Kind kind, bool fileStart)
+{
+    Kind bomKind = Ascii;
+    const qsizetype bom = fileStart ? bomLength(bytes, &bomKind) : 0;
     if (bom > 0 && bomKind == kind)
         bytes = bytes.sliced(bom);
+    // Qt drops a mark at the start of what it decodes; within a file it is a character.
+    const QStringDecoder::Flags flags = fileStart ? QStringDecoder::Flag::Stateless
+                                                  : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     QString text;
     switch (kind) {
     case Ascii:
         text = QString::fromLatin1(bytes);
         break;
     case Utf8:
-        text = QString::fromUtf8(bytes);
+        text = fileStart ? QString::fromUtf8(bytes) : QString(QStringDecoder(QStringDecoder::Utf8, flags).decode(bytes));
         break;
     case Utf16LE:
-        text = QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless).decode(bytes);
+        text = QStringDecoder(QStringDecoder::Utf16LE, flags).decode(bytes);
         break;
     case Utf16BE:
-        text = QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless).decode(bytes);
+        text = QStringDecoder(QStringDecoder::Utf16BE, flags).decode(bytes);
         break;
     case Ansel:
         return AnselDecoder::decode(bytes);

@@ -22,6 +22,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QIODevice;
+
 namespace lineo::gedcom {
 
 class GedcomEncoding
@@ -38,7 +40,12 @@ public:
     };
 
     static Detection detect(QByteArrayView bytes);
-    static QString decode(QByteArrayView bytes, Kind kind);
+    // The same rule on a file read piece by piece from the device's start (UTF-16 is read
+    // whole); false when the device fails.
+    static bool detect(QIODevice &device, Detection *detection);
+    // fileStart: the bytes begin the file, and a byte-order mark there is dropped. The pieces
+    // of a file cut by LinePieces decode as the whole file does.
+    static QString decode(QByteArrayView bytes, Kind kind, bool fileStart = true);
 
     // "UTF-8", "ANSEL", "cp1251" ...
     static QString name(Kind kind);

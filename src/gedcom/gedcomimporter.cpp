@@ -4,7 +4,9 @@
 #include "familylinks.h"
 #include "gedcommodel.h"
 #include "gedcomreader.h"
+#include "linksource.h"
 #include "outputfile.h"
+#include "parallelpieces.h"
 #include "personname.h"
 #include "tablerow.h"
 #include "titlekinds.h"
@@ -13,11 +15,13 @@
 #include "db/richtext/rtfwriter.h"
 #include "db/jetwriter/lineofilebuilder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 
 #include <algorithm>
 #include <limits>
+#include <variant>
 
 namespace lineo::gedcom {
 
@@ -40,52 +44,187 @@ struct Dynasties
 
     static QString key(const QString &surname) { return surname.left(SurnameWidth).toCaseFolded(); }
     int codeOf(const QString &surname) const { return surname.isEmpty() ? 0 : codes.value(key(surname), 0); }
+    // The key is key(name), found beforehand.
+    void add(const QString &name, const QString &k)
+    {
+        if (!name.isEmpty() && !spelling.contains(k))
+            spelling.insert(k, name.left(SurnameWidth));
+    }
+    void number(GedcomImportReport &report)
+    {
+        QStringList sorted = spelling.keys();
+        std::sort(sorted.begin(), sorted.end());
+        for (const QString &k : sorted) {
+            if (keys.size() >= MaxShortCode) {
+                report.warnings << u"фамилий больше %1: остальные персоны записаны без династии"_s.arg(MaxShortCode);
+                break;
+            }
+            keys << k;
+            codes.insert(k, int(keys.size()));
+        }
+        report.dynasties = int(keys.size());
+    }
 };
 
-// The dynasty name of each person: its _DYNASTY where the file gives them (as this program
-// writes them), else its surname.
-QStringList dynastyNamesOf(const GedcomModel &model, const std::vector<PersonName> &names)
+// What the second reading needs of a marriage.
+struct Marriage
 {
-    const bool tagged = std::any_of(model.individuals.begin(), model.individuals.end(),
-                                    [](const GedcomIndividual &g) { return !g.dynasty.isEmpty(); });
-    QStringList out;
-    out.reserve(qsizetype(names.size()));
-    for (size_t p = 0; p < names.size(); ++p)
-        out << (tagged ? model.individuals[p].dynasty : names[p].surname);
+    QString date, place; // MARR
+    int dateLine = 0;
+    QString endDate;     // DIV, or else the ending this program writes
+    int endLine = 0;
+    bool divorce = false;
+};
+
+// A record of the first reading, mapped on a worker thread.
+struct SurveyRecord
+{
+    QString tag, xref;
+    int line = 0;
+    std::variant<std::monostate, GedcomIndividual, GedcomFamily, QString> content; // INDI, FAM, NOTE text
+    QString surname, surnameKey, dynastyKey; // of a person
+    std::vector<TitleKinds::Entry> titles;
+
+    static SurveyRecord of(const GedcomNode &r)
+    {
+        SurveyRecord s{r.tag, r.xref, r.line, {}, {}, {}, {}, {}};
+        if (r.tag == u"INDI"_s) {
+            GedcomIndividual g = GedcomModel::individual(r);
+            s.surname = PersonName::of(g.name).surname;
+            s.surnameKey = s.surname.isEmpty() ? QString() : Dynasties::key(s.surname);
+            s.dynastyKey = g.dynasty.isEmpty() ? QString() : Dynasties::key(g.dynasty);
+            for (const GedcomTitle &t : g.titles)
+                s.titles.push_back(TitleKinds::entry(t.text, t.kind));
+            s.content = std::move(g);
+        } else if (r.tag == u"FAM"_s) {
+            s.content = GedcomModel::family(r);
+        } else if (r.tag == u"NOTE"_s) {
+            s.content = r.value;
+        }
+        return s;
+    }
+};
+
+// The records of one piece of the file, with the reader's warnings.
+template<typename Record>
+struct PieceRecords : ParallelPieces::Result
+{
+    std::vector<Record> records;
+    std::vector<GedcomWarning> warnings;
+};
+
+// What the first reading keeps: the links, the names of dynasties and kinds of titles, the
+// NOTE records and the marriages.
+struct Survey
+{
+    LinkSource links;
+    std::vector<Marriage> marriages; // by family
+    QHash<QString, QString> notes;   // NOTE records: xref -> text
+    std::vector<char> seen;          // by symbol: the xref of a record read
+    Dynasties bySurname, byTag;      // the dynasty names of surnames and of _DYNASTY
+    bool tagged = false;             // a person has _DYNASTY
+    TitleKinds kinds;
+    qint64 records = 0;
+    QString firstTag;
+    qint64 persons = 0;
+    int otherNames = 0, pictures = 0;
+    std::vector<GedcomWarning> warnings; // records without xref, repeated xrefs
+
+    void take(const SurveyRecord &r)
+    {
+        if (records++ == 0)
+            firstTag = r.tag;
+        const bool note = std::holds_alternative<QString>(r.content);
+        if (std::holds_alternative<std::monostate>(r.content))
+            return;
+        int xref = -1;
+        if (!r.xref.isEmpty()) {
+            xref = links.symbol(r.xref);
+            const size_t s = size_t(xref);
+            if (seen.size() <= s)
+                seen.resize(links.symbolCount(), 0);
+            if (seen[s])
+                warnings.push_back({r.line, u"идентификатор %1 повторяется; ссылки ведут к первой записи"_s.arg(r.xref)});
+            seen[s] = 1;
+        } else if (!note) {
+            warnings.push_back({r.line, u"запись %1 без идентификатора"_s.arg(r.tag)});
+        }
+        if (const auto *g = std::get_if<GedcomIndividual>(&r.content)) {
+            // Beyond the limit the persons are only counted.
+            if (++persons > GedcomImporter::MaxPersons)
+                return;
+            links.addPerson(*g, xref);
+            otherNames += g->otherNames;
+            pictures += g->pictures;
+            bySurname.add(r.surname, r.surnameKey);
+            byTag.add(g->dynasty, r.dynastyKey);
+            tagged = tagged || !g->dynasty.isEmpty();
+            for (const TitleKinds::Entry &t : r.titles)
+                kinds.add(t);
+        } else if (const auto *f = std::get_if<GedcomFamily>(&r.content)) {
+            links.addFamily(*f, xref);
+            const GedcomEvent &end = f->divorce.present ? f->divorce : f->ending;
+            marriages.push_back({f->marriage.date, f->marriage.place, f->marriage.dateLine, end.date, end.dateLine,
+                                 f->divorce.present});
+        } else if (!r.xref.isEmpty() && !notes.contains(r.xref)) {
+            notes.insert(r.xref, std::get<QString>(r.content));
+        }
+    }
+};
+
+// A person of the second reading, mapped on a worker thread with all that needs no order:
+// the name columns, the dynasty code, the note and the kinds of the titles.
+struct PersonRecord
+{
+    GedcomIndividual person;
+    PersonName name;
+    QString record; // the xref, or INDI
+    int dynasty = 0;
+    QByteArray note; // rich text, empty without notes
+    QStringList noteWarnings;
+    std::vector<TitleKinds::Split> titles;
+};
+
+// Where the pieces come from: a device with the character set of its file. markDropped: a
+// mark at the start was dropped already.
+struct Source
+{
+    QIODevice *device = nullptr;
+    GedcomEncoding::Kind kind = GedcomEncoding::Utf8;
+    bool markDropped = false;
+};
+
+// The records of a piece, each mapped by of(); only records of the tag when one is given.
+template<typename Record, typename Map>
+std::unique_ptr<ParallelPieces::Result> readPiece(const RecordPiece &piece, const Source &source, const QString &only, Map of)
+{
+    auto out = std::make_unique<PieceRecords<Record>>();
+    const bool fileStart = piece.fileStart && !source.markDropped;
+    GedcomReader reader([&](GedcomNode &record) {
+        if (only.isEmpty() || record.tag == only)
+            out->records.push_back(of(record));
+        return true;
+    });
+    if (!only.isEmpty())
+        reader.setWholeRecords({only});
+    reader.startAt(piece.firstLine, fileStart);
+    reader.read(GedcomEncoding::decode(piece.bytes, source.kind, fileStart));
+    reader.finish();
+    out->warnings = reader.warnings();
     return out;
 }
 
-Dynasties dynastiesOf(const QStringList &names, GedcomImportReport &report)
-{
-    Dynasties d;
-    for (const QString &n : names)
-        if (!n.isEmpty() && !d.spelling.contains(Dynasties::key(n)))
-            d.spelling.insert(Dynasties::key(n), n.left(SurnameWidth));
-    QStringList keys = d.spelling.keys();
-    std::sort(keys.begin(), keys.end());
-    for (const QString &k : keys) {
-        if (d.keys.size() >= MaxShortCode) {
-            report.warnings << u"фамилий больше %1: остальные персоны записаны без династии"_s.arg(MaxShortCode);
-            break;
-        }
-        d.keys << k;
-        d.codes.insert(k, int(d.keys.size()));
-    }
-    report.dynasties = int(d.keys.size());
-    return d;
-}
-
 // The notes of a person, one paragraph each: inline texts and NOTE records it points to.
-QStringList noteParagraphs(const GedcomIndividual &person, const GedcomModel &model, const QString &record,
-                           GedcomImportReport &report)
+QStringList noteParagraphs(const GedcomIndividual &person, const QHash<QString, QString> &notes, const QString &record,
+                           QStringList &warnings)
 {
     QStringList paragraphs;
     for (const QString &v : person.notes) {
         QString text = v;
         if (GedcomNode::isPointer(text)) {
-            const auto it = model.notes.constFind(text);
-            if (it == model.notes.cend()) {
-                report.warnings << u"%1 ссылается на отсутствующее примечание %2"_s.arg(record, text);
+            const auto it = notes.constFind(text);
+            if (it == notes.cend()) {
+                warnings << u"%1 ссылается на отсутствующее примечание %2"_s.arg(record, text);
                 continue;
             }
             text = *it;
@@ -98,91 +237,129 @@ QStringList noteParagraphs(const GedcomIndividual &person, const GedcomModel &mo
     return paragraphs;
 }
 
-// Names01 and the tables that hang on a person: Titles, BirthPlace, Names_AddInfo.
-void writePersons(LineoFileBuilder &builder, const GedcomModel &model, const FamilyLinks &links,
-                  const std::vector<PersonName> &names, const QStringList &dynastyNames, const Dynasties &dynasties, const TitleKinds &kinds,
-                  int kindCount, DateWriter &dates, GedcomImportReport &rep)
+// Names01 and the tables that hang on a person: Titles, BirthPlace, Names_AddInfo, a row
+// each as the persons come.
+class PersonWriter
 {
-    TableRow person(builder, u"Names01"_s, rep);
-    const int cId = person.column(u"Name_ID"_s), cFather = person.column(u"Father_ID"_s),
-              cMother = person.column(u"Mother_ID"_s), cName1 = person.column(u"Name1"_s),
-              cName2 = person.column(u"Name2"_s), cSurname = person.column(u"Surname"_s),
-              cNick = person.column(u"NickName"_s), cGeo = person.column(u"Geo_Name"_s),
-              cOrigin = person.column(u"Origin"_s),
-              cDyn = person.column(u"Dinasty"_s), cSex = person.column(u"Sex"_s),
-              cReason = person.column(u"Death_reason"_s), cDeathId = person.column(u"Death_ID"_s),
-              cZvanie = person.column(u"Zvanie"_s), cNoChildren = person.column(u"NoChildren"_s),
-              cFirst = person.column(u"First_In_Family"_s), cAddInfo = person.column(u"Pr_AddInfo"_s),
-              cFoto = person.column(u"Pr_Foto"_s), cPrD = person.column(u"PrD"_s);
-    const DateTargets birthTargets{DateSlot::of(person, u"Birth"_s), DateSlot::of(person, u"Birth_Before"_s), {}};
-    const DateTargets deathTargets{DateSlot::of(person, u"Death"_s), DateSlot::of(person, u"Death_Before"_s),
-                                   DateSlot::of(person, u"Last"_s)};
+public:
+    PersonWriter(LineoFileBuilder &builder, const Survey &survey, const FamilyLinks &links, const Dynasties &dynasties,
+                 int kindCount, DateWriter &dates, GedcomImportReport &rep)
+        : m_survey(survey), m_links(links), m_dynasties(dynasties), m_kindCount(kindCount), m_dates(dates), m_rep(rep),
+          m_person(builder, u"Names01"_s, rep), m_title(builder, u"Titles"_s, rep),
+          m_birthPlace(builder, u"BirthPlace"_s, rep), m_note(builder, u"Names_AddInfo"_s, rep)
+    {
+    }
 
-    TableRow title(builder, u"Titles"_s, rep);
-    const int tPerson = title.column(u"Name_ID"_s), tKind = title.column(u"Title_ID"_s), tFree = title.column(u"Title_Add"_s);
-    TableRow birthPlace(builder, u"BirthPlace"_s, rep);
-    const int bPerson = birthPlace.column(u"Name_ID"_s), bPlace = birthPlace.column(u"Pla\u0441e"_s);
-    TableRow note(builder, u"Names_AddInfo"_s, rep);
-    const int nPerson = note.column(u"Name_ID"_s), nText = note.column(u"Add_Info"_s);
+    // On a worker thread: reads only what the first reading left.
+    static PersonRecord prepare(const GedcomNode &record, const Survey &survey, const Dynasties &dynasties);
+    void write(size_t p, const PersonRecord &record);
 
-    const auto &people = model.individuals;
-    for (size_t p = 0; p < people.size(); ++p) {
-        const GedcomIndividual &g = people[p];
-        const PersonName &n = names[p];
-        const qint64 id = qint64(p) + 1;
-        const QString record = g.xref.isEmpty() ? u"INDI"_s : g.xref;
-        person.setInt(cId, id);
-        person.setInt(cFather, links.father(p) + 1);
-        person.setInt(cMother, links.mother(p) + 1);
-        person.setText(cName1, n.name1);
-        person.setText(cName2, n.name2);
-        person.setText(cSurname, n.surname);
-        person.setText(cNick, n.nick);
-        person.setText(cGeo, g.residence);
-        person.setText(cOrigin, g.origin);
-        person.setInt(cDyn, dynasties.codeOf(dynastyNames[qsizetype(p)]));
-        person.setInt(cSex, g.sex == u"M"_s ? 1 : g.sex == u"F"_s ? 2 : 9);
-        dates.write(person, birthTargets, {g.birth.date, g.birth.dateLine, record, u"BIRT"_s});
-        dates.write(person, deathTargets, {g.death.date, g.death.dateLine, record, u"DEAT"_s});
-        person.setText(cReason, g.death.cause);
-        person.setInt(cDeathId, 0);
-        person.setText(cZvanie, g.occupations.join(u"; "_s));
-        person.setBool(cNoChildren, false);
-        person.setBool(cFirst, false);
-        person.setInt(cFoto, 0); // no Fotos rows: pictures are not imported
-        person.setBool(cPrD, false);
-        const QStringList paragraphs = noteParagraphs(g, model, record, rep);
-        person.setInt(cAddInfo, paragraphs.isEmpty() ? 0 : 1);
-        person.add();
+private:
+    const Survey &m_survey;
+    const FamilyLinks &m_links;
+    const Dynasties &m_dynasties;
+    const int m_kindCount;
+    DateWriter &m_dates;
+    GedcomImportReport &m_rep;
 
-        if (!paragraphs.isEmpty()) {
-            note.setInt(nPerson, id);
-            note.set(nText, jet::Value::fromBytes(RtfWriter::fromParagraphs(paragraphs)));
-            note.add();
-            ++rep.notes;
-        }
-        if (!g.birth.place.isEmpty()) {
-            birthPlace.setInt(bPerson, id);
-            birthPlace.setText(bPlace, g.birth.place);
-            birthPlace.add();
-            ++rep.birthPlaces;
-        }
-        for (const GedcomTitle &t : g.titles) {
-            dates.readOnly({t.date, t.dateLine, record, u"TITL"_s}, u"даты титулов не хранятся"_s);
-            const TitleKinds::Split s = kinds.split(t.text, t.kind);
-            if (s.code <= 0 || s.code >= kindCount)
-                continue;
-            title.setInt(tPerson, id);
-            title.setInt(tKind, s.code);
-            title.setText(tFree, s.free.isEmpty() ? t.place : s.free);
-            title.add();
-            ++rep.titles;
-        }
+    TableRow m_person;
+    const int cId = m_person.column(u"Name_ID"_s), cFather = m_person.column(u"Father_ID"_s),
+              cMother = m_person.column(u"Mother_ID"_s), cName1 = m_person.column(u"Name1"_s),
+              cName2 = m_person.column(u"Name2"_s), cSurname = m_person.column(u"Surname"_s),
+              cNick = m_person.column(u"NickName"_s), cGeo = m_person.column(u"Geo_Name"_s),
+              cOrigin = m_person.column(u"Origin"_s), cDyn = m_person.column(u"Dinasty"_s),
+              cSex = m_person.column(u"Sex"_s), cReason = m_person.column(u"Death_reason"_s),
+              cDeathId = m_person.column(u"Death_ID"_s), cZvanie = m_person.column(u"Zvanie"_s),
+              cNoChildren = m_person.column(u"NoChildren"_s), cFirst = m_person.column(u"First_In_Family"_s),
+              cAddInfo = m_person.column(u"Pr_AddInfo"_s), cFoto = m_person.column(u"Pr_Foto"_s),
+              cPrD = m_person.column(u"PrD"_s);
+    const DateTargets birthTargets{DateSlot::of(m_person, u"Birth"_s), DateSlot::of(m_person, u"Birth_Before"_s), {}};
+    const DateTargets deathTargets{DateSlot::of(m_person, u"Death"_s), DateSlot::of(m_person, u"Death_Before"_s),
+                                   DateSlot::of(m_person, u"Last"_s)};
+    TableRow m_title;
+    const int tPerson = m_title.column(u"Name_ID"_s), tKind = m_title.column(u"Title_ID"_s),
+              tFree = m_title.column(u"Title_Add"_s);
+    TableRow m_birthPlace;
+    const int bPerson = m_birthPlace.column(u"Name_ID"_s), bPlace = m_birthPlace.column(u"Pla\u0441e"_s);
+    TableRow m_note;
+    const int nPerson = m_note.column(u"Name_ID"_s), nText = m_note.column(u"Add_Info"_s);
+};
+
+PersonRecord PersonWriter::prepare(const GedcomNode &r, const Survey &survey, const Dynasties &dynasties)
+{
+    PersonRecord out;
+    out.person = GedcomModel::individual(r);
+    const GedcomIndividual &g = out.person;
+    out.name = PersonName::of(g.name);
+    out.record = g.xref.isEmpty() ? u"INDI"_s : g.xref;
+    out.dynasty = dynasties.codeOf(survey.tagged ? g.dynasty : out.name.surname);
+    const QStringList paragraphs = noteParagraphs(g, survey.notes, out.record, out.noteWarnings);
+    if (!paragraphs.isEmpty())
+        out.note = RtfWriter::fromParagraphs(paragraphs);
+    for (const GedcomTitle &t : g.titles)
+        out.titles.push_back(survey.kinds.split(t.text, t.kind));
+    return out;
+}
+
+void PersonWriter::write(size_t p, const PersonRecord &r)
+{
+    TableRow &person = m_person;
+    const GedcomIndividual &g = r.person;
+    const PersonName &n = r.name;
+    const qint64 id = qint64(p) + 1;
+    const QString &record = r.record;
+    person.setInt(cId, id);
+    person.setInt(cFather, m_links.father(p) + 1);
+    person.setInt(cMother, m_links.mother(p) + 1);
+    person.setText(cName1, n.name1);
+    person.setText(cName2, n.name2);
+    person.setText(cSurname, n.surname);
+    person.setText(cNick, n.nick);
+    person.setText(cGeo, g.residence);
+    person.setText(cOrigin, g.origin);
+    person.setInt(cDyn, r.dynasty);
+    person.setInt(cSex, g.sex == u"M"_s ? 1 : g.sex == u"F"_s ? 2 : 9);
+    m_dates.write(person, birthTargets, {g.birth.date, g.birth.dateLine, record, u"BIRT"_s});
+    m_dates.write(person, deathTargets, {g.death.date, g.death.dateLine, record, u"DEAT"_s});
+    person.setText(cReason, g.death.cause);
+    person.setInt(cDeathId, 0);
+    person.setText(cZvanie, g.occupations.join(u"; "_s));
+    person.setBool(cNoChildren, false);
+    person.setBool(cFirst, false);
+    person.setInt(cFoto, 0); // no Fotos rows: pictures are not imported
+    person.setBool(cPrD, false);
+    m_rep.warnings << r.noteWarnings;
+    person.setInt(cAddInfo, r.note.isEmpty() ? 0 : 1);
+    person.add();
+
+    if (!r.note.isEmpty()) {
+        m_note.setInt(nPerson, id);
+        m_note.set(nText, jet::Value::fromBytes(r.note));
+        m_note.add();
+        ++m_rep.notes;
+    }
+    if (!g.birth.place.isEmpty()) {
+        m_birthPlace.setInt(bPerson, id);
+        m_birthPlace.setText(bPlace, g.birth.place);
+        m_birthPlace.add();
+        ++m_rep.birthPlaces;
+    }
+    for (size_t i = 0; i < g.titles.size(); ++i) {
+        const GedcomTitle &t = g.titles[i];
+        m_dates.readOnly({t.date, t.dateLine, record, u"TITL"_s}, u"даты титулов не хранятся"_s);
+        const TitleKinds::Split &s = r.titles[i];
+        if (s.code <= 0 || s.code >= m_kindCount)
+            continue;
+        m_title.setInt(tPerson, id);
+        m_title.setInt(tKind, s.code);
+        m_title.setText(tFree, s.free.isEmpty() ? t.place : s.free);
+        m_title.add();
+        ++m_rep.titles;
     }
 }
 
 // One Spouses row per family with both partners.
-void writeMarriages(LineoFileBuilder &builder, const GedcomModel &model, const FamilyLinks &links, DateWriter &dates,
+void writeMarriages(LineoFileBuilder &builder, const Survey &survey, const FamilyLinks &links, DateWriter &dates,
                     GedcomImportReport &rep)
 {
     TableRow spouse(builder, u"Spouses"_s, rep);
@@ -190,14 +367,14 @@ void writeMarriages(LineoFileBuilder &builder, const GedcomModel &model, const F
               sPlace = spouse.column(u"Place"_s), sMorg = spouse.column(u"Morg"_s), sDel = spouse.column(u"PrDel"_s);
     const DateTargets startTargets{DateSlot::of(spouse, u"Start"_s), {}, {}};
     const DateTargets endTargets{DateSlot::of(spouse, u"End"_s), {}, {}};
-    for (size_t f = 0; f < model.families.size(); ++f) {
+    for (size_t f = 0; f < survey.marriages.size(); ++f) {
         const FamilyLinks::Couple &family = links.families()[f];
-        const GedcomFamily &g = model.families[f];
-        const QString record = g.xref.isEmpty() ? u"FAM"_s : g.xref;
-        const DateSource marriage{g.marriage.date, g.marriage.dateLine, record, u"MARR"_s};
+        const Marriage &g = survey.marriages[f];
+        const QString &xref = survey.links.text(survey.links.family(f).xref);
+        const QString record = xref.isEmpty() ? u"FAM"_s : xref;
+        const DateSource marriage{g.date, g.dateLine, record, u"MARR"_s};
         // The end of a marriage: a divorce, or the ending this program writes.
-        const GedcomEvent &end = g.divorce.present ? g.divorce : g.ending;
-        const DateSource divorce{end.date, end.dateLine, record, g.divorce.present ? u"DIV"_s : u"EVEN"_s};
+        const DateSource divorce{g.endDate, g.endLine, record, g.divorce ? u"DIV"_s : u"EVEN"_s};
         if (family.husband < 0 || family.wife < 0) {
             ++(family.husband < 0 && family.wife < 0 ? rep.familiesWithoutPartners : rep.familiesWithOnePartner);
             // The dates are still read, so that the report lists what it could not read.
@@ -209,7 +386,7 @@ void writeMarriages(LineoFileBuilder &builder, const GedcomModel &model, const F
         spouse.setInt(sOwn, family.husband + 1);
         spouse.setInt(sSpouse, family.wife + 1);
         dates.write(spouse, startTargets, marriage);
-        spouse.setText(sPlace, g.marriage.place);
+        spouse.setText(sPlace, g.place);
         dates.write(spouse, endTargets, divorce);
         spouse.setBool(sMorg, false);
         spouse.setInt(sDel, 0);
@@ -268,77 +445,152 @@ void writeClassifiers(LineoFileBuilder &builder, const QStringList &kindNames, c
 
 } // namespace
 
+bool GedcomImporter::progress(Phase phase, qint64 done, qint64 total)
+{
+    if (!m_progress || m_progress(phase, done, total))
+        return true;
+    m_error = u"Импорт прерван"_s;
+    return false;
+}
+
 GedcomImporter::Status GedcomImporter::importFile(const QString &inPath, const QString &outPath)
 {
+    m_report = {};
     QFile in(inPath);
     if (!in.open(QIODevice::ReadOnly)) {
-        m_report = {};
         m_error = u"Не удалось открыть файл %1: %2"_s.arg(inPath, in.errorString());
         return Status::InputUnreadable;
     }
+    if (!in.isSequential())
+        return run(in, outPath, inPath);
+    // A pipe is read twice: from memory.
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        m_report = {};
         m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inPath, in.errorString());
         return Status::InputUnreadable;
     }
-    return importBytes(bytes, outPath);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return run(buffer, outPath, inPath);
 }
 
 GedcomImporter::Status GedcomImporter::importBytes(const QByteArray &bytes, const QString &outPath)
 {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return run(buffer, outPath, u"GEDCOM"_s);
+}
+
+GedcomImporter::Status GedcomImporter::importDevice(QIODevice &device, const QString &outPath)
+{
+    const auto *file = qobject_cast<QFileDevice *>(&device);
+    return run(device, outPath, file ? file->fileName() : u"GEDCOM"_s);
+}
+
+GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &outPath, const QString &inputName)
+{
     m_report = {};
     m_error.clear();
-    const GedcomReader::Result read = GedcomReader::readBytes(bytes);
-    m_report.encoding = GedcomEncoding::describe(read.encoding);
-    if (read.records.empty()) {
+    const auto unreadable = [&] {
+        m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inputName, device.errorString());
+        return Status::InputUnreadable;
+    };
+    const auto changedFile = [&] {
+        m_error = u"Файл %1 изменился во время импорта"_s.arg(inputName);
+        return Status::InputUnreadable;
+    };
+    const qint64 size = device.size();
+    GedcomImportReport &rep = m_report;
+
+    if (!progress(Phase::Encoding, 0, size))
+        return Status::Cancelled;
+    GedcomEncoding::Detection encoding;
+    if (!GedcomEncoding::detect(device, &encoding))
+        return unreadable();
+    rep.encoding = GedcomEncoding::describe(encoding);
+    if (!progress(Phase::Encoding, size, size))
+        return Status::Cancelled;
+
+    // UTF-16 is read whole and goes on as UTF-8, its mark dropped as the reader drops it.
+    QBuffer wide;
+    Source source{&device, encoding.kind, false};
+    if (encoding.kind == GedcomEncoding::Utf16LE || encoding.kind == GedcomEncoding::Utf16BE) {
+        if (!device.seek(0))
+            return unreadable();
+        const QByteArray bytes = device.readAll();
+        if (const auto *file = qobject_cast<QFileDevice *>(&device); file && file->error() != QFileDevice::NoError)
+            return unreadable();
+        QString text = GedcomEncoding::decode(bytes, encoding.kind);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        wide.setData(text.toUtf8());
+        wide.open(QIODevice::ReadOnly);
+        source = {&wide, GedcomEncoding::Utf8, true};
+    }
+    const qint64 total = source.device->size(); // of what the readings read
+    const qint64 pieceSize = qMax<qint64>(m_pieceSize, 1);
+    const int workers = m_workers > 0 ? m_workers : total > pieceSize ? ParallelPieces::defaultWorkers() : 1;
+
+    // The first reading.
+    Survey survey;
+    std::vector<GedcomWarning> readerWarnings;
+    {
+        if (!source.device->seek(0))
+            return unreadable();
+        ParallelPieces pieces(*source.device, [&source](const RecordPiece &piece) {
+            return readPiece<SurveyRecord>(piece, source, {}, SurveyRecord::of);
+        }, workers, pieceSize);
+        while (const ParallelPieces::Result *result = pieces.next()) {
+            const auto &piece = static_cast<const PieceRecords<SurveyRecord> &>(*result);
+            readerWarnings.insert(readerWarnings.end(), piece.warnings.begin(), piece.warnings.end());
+            for (const SurveyRecord &r : piece.records)
+                survey.take(r);
+            if (!progress(Phase::Reading, piece.end, total))
+                return Status::Cancelled;
+        }
+        if (pieces.readFailed())
+            return unreadable();
+        if (!pieces.workError().isEmpty()) {
+            m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inputName, pieces.workError());
+            return Status::InputUnreadable;
+        }
+    }
+    if (survey.records == 0) {
         m_error = u"В файле нет записей GEDCOM"_s;
         return Status::InputUnreadable;
     }
-    for (const GedcomWarning &w : read.warnings)
-        m_report.warnings << u"строка %1: %2"_s.arg(w.line).arg(w.text);
-    if (read.records.front().tag != u"HEAD"_s)
-        m_report.warnings << u"файл начинается не с заголовка HEAD"_s;
-    const GedcomModel model = GedcomModel::fromRecords(read.records);
-    for (const GedcomWarning &w : model.warnings)
-        m_report.warnings << u"строка %1: %2"_s.arg(w.line).arg(w.text);
-    if (model.individuals.size() > size_t(MaxPersons)) {
-        m_error = u"В файле %1 персон, а база вмещает не более %2"_s.arg(model.individuals.size()).arg(MaxPersons);
+    for (const GedcomWarning &w : readerWarnings)
+        rep.warnings << u"строка %1: %2"_s.arg(w.line).arg(w.text);
+    if (survey.firstTag != u"HEAD"_s)
+        rep.warnings << u"файл начинается не с заголовка HEAD"_s;
+    for (const GedcomWarning &w : survey.warnings)
+        rep.warnings << u"строка %1: %2"_s.arg(w.line).arg(w.text);
+    if (survey.persons > MaxPersons) {
+        m_error = u"В файле %1 персон, а база вмещает не более %2"_s.arg(survey.persons).arg(MaxPersons);
         return Status::TooManyPersons;
     }
-    return write(model, outPath);
-}
 
-GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QString &outPath)
-{
-    GedcomImportReport &rep = m_report;
-    rep.persons = int(model.individuals.size());
-    rep.families = int(model.families.size());
-    rep.noteRecords = int(model.notes.size());
-
-    const FamilyLinks links(model, rep);
-
-    std::vector<PersonName> names;
-    names.reserve(model.individuals.size());
-    for (const GedcomIndividual &g : model.individuals) {
-        names.push_back(PersonName::of(g.name));
-        rep.otherNames += g.otherNames;
-        rep.pictures += g.pictures;
-    }
-    const QStringList dynastyNames = dynastyNamesOf(model, names);
-    const Dynasties dynasties = dynastiesOf(dynastyNames, rep);
-
-    TitleKinds kinds;
-    for (const GedcomIndividual &g : model.individuals)
-        for (const GedcomTitle &t : g.titles)
-            kinds.add(t.text, t.kind);
-    kinds.finish();
-    QStringList kindNames = kinds.kinds();
+    rep.persons = int(survey.persons);
+    rep.families = int(survey.links.familyCount());
+    rep.noteRecords = int(survey.notes.size());
+    if (!progress(Phase::Links, 0, 1))
+        return Status::Cancelled;
+    const FamilyLinks links(survey.links, rep);
+    rep.otherNames = survey.otherNames;
+    rep.pictures = survey.pictures;
+    Dynasties &dynasties = survey.tagged ? survey.byTag : survey.bySurname;
+    dynasties.number(rep);
+    survey.kinds.finish();
+    QStringList kindNames = survey.kinds.kinds();
     if (kindNames.size() > MaxShortCode + 1) {
         rep.warnings << u"видов титулов больше %1: титулы остальных видов не записаны"_s.arg(MaxShortCode);
         kindNames = kindNames.mid(0, MaxShortCode + 1);
     }
     rep.titleKinds = int(kindNames.size()) - 1;
+    if (!progress(Phase::Links, 1, 1))
+        return Status::Cancelled;
 
     OutputFile out(outPath);
     QString error;
@@ -349,8 +601,34 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
     try {
         LineoFileBuilder builder(out.writePath());
         DateWriter dates(rep);
-        writePersons(builder, model, links, names, dynastyNames, dynasties, kinds, int(kindNames.size()), dates, rep);
-        writeMarriages(builder, model, links, dates, rep);
+        // The second reading: the persons, as they come.
+        PersonWriter persons(builder, survey, links, dynasties, int(kindNames.size()), dates, rep);
+        size_t written = 0;
+        if (!source.device->seek(0))
+            return unreadable();
+        ParallelPieces pieces(*source.device, [&](const RecordPiece &piece) {
+            return readPiece<PersonRecord>(piece, source, u"INDI"_s, [&](const GedcomNode &r) {
+                return PersonWriter::prepare(r, survey, dynasties);
+            });
+        }, workers, pieceSize);
+        while (const ParallelPieces::Result *result = pieces.next()) {
+            const auto &piece = static_cast<const PieceRecords<PersonRecord> &>(*result);
+            if (written + piece.records.size() > size_t(survey.persons))
+                return changedFile();
+            for (const PersonRecord &r : piece.records)
+                persons.write(written++, r);
+            if (!progress(Phase::Writing, piece.end, total))
+                return Status::Cancelled;
+        }
+        if (pieces.readFailed())
+            return unreadable();
+        if (!pieces.workError().isEmpty()) {
+            m_error = u"Не удалось прочитать файл %1: %2"_s.arg(inputName, pieces.workError());
+            return Status::InputUnreadable;
+        }
+        if (written != size_t(survey.persons))
+            return changedFile();
+        writeMarriages(builder, survey, links, dates, rep);
         writeClassifiers(builder, kindNames, dynasties, rep);
         if (!builder.finish(&error)) {
             m_error = u"Не удалось записать файл %1: %2"_s.arg(outPath, error);
@@ -364,6 +642,7 @@ GedcomImporter::Status GedcomImporter::write(const GedcomModel &model, const QSt
         m_error = error;
         return Status::OutputFailed;
     }
+    progress(Phase::Writing, total, total);
     return Status::Ok;
 }
 

@@ -26,7 +26,9 @@ GedcomEvent eventOf(const GedcomNode &node)
     return e;
 }
 
-GedcomIndividual individualOf(const GedcomNode &record)
+} // namespace
+
+GedcomIndividual GedcomModel::individual(const GedcomNode &record)
 {
     GedcomIndividual p;
     p.xref = record.xref;
@@ -90,7 +92,7 @@ GedcomIndividual individualOf(const GedcomNode &record)
     return p;
 }
 
-GedcomFamily familyOf(const GedcomNode &record)
+GedcomFamily GedcomModel::family(const GedcomNode &record)
 {
     GedcomFamily f;
     f.xref = record.xref;
@@ -112,8 +114,6 @@ GedcomFamily familyOf(const GedcomNode &record)
     return f;
 }
 
-} // namespace
-
 GedcomModel GedcomModel::fromRecords(const std::vector<GedcomNode> &records)
 {
     GedcomModel m;
@@ -130,9 +130,9 @@ GedcomModel GedcomModel::fromRecords(const std::vector<GedcomNode> &records)
             m.warnings.push_back({r.line, u"запись %1 без идентификатора"_s.arg(r.tag)});
         }
         if (indi)
-            m.individuals.push_back(individualOf(r));
+            m.individuals.push_back(individual(r));
         else if (fam)
-            m.families.push_back(familyOf(r));
+            m.families.push_back(family(r));
         else if (!r.xref.isEmpty() && !m.notes.contains(r.xref))
             m.notes.insert(r.xref, r.value);
     }

@@ -85,6 +85,9 @@ class GedcomModel
 {
 public:
     static GedcomModel fromRecords(const std::vector<GedcomNode> &records);
+    // One INDI or FAM record, as fromRecords reads it.
+    static GedcomIndividual individual(const GedcomNode &record);
+    static GedcomFamily family(const GedcomNode &record);
 
     std::vector<GedcomIndividual> individuals;
     std::vector<GedcomFamily> families;

@@ -18,7 +18,8 @@ QString cleanName(const QString &s)
 
 bool isPatronymic(const QString &word)
 {
-    static const QRegularExpression re(u"^[А-ЯЁ][а-яё]+(ович|евич|овна|евна|ична|инична|славна|доттир)$|^[А-ЯЁ][а-яё]{3,}ич$"_s);
+    // One per thread: matches share the expression's reference count.
+    static thread_local const QRegularExpression re(u"^[А-ЯЁ][а-яё]+(ович|евич|овна|евна|ична|инична|славна|доттир)$|^[А-ЯЁ][а-яё]{3,}ич$"_s);
     return re.match(word).hasMatch();
 }
 
@@ -64,7 +65,7 @@ PersonName PersonName::of(const GedcomName &n)
     PersonName p;
     // A by-name in quotes among the given names: "Alexandra of_Denmark \"Alix\"".
     QString nick = n.nickname;
-    static const QRegularExpression quoted(u"\"([^\"]*)\""_s);
+    static thread_local const QRegularExpression quoted(u"\"([^\"]*)\""_s);
     const QRegularExpressionMatch q = quoted.match(parts.given);
     if (q.hasMatch()) {
         if (nick.isEmpty())

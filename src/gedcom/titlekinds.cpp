@@ -52,17 +52,25 @@ QString TitleKinds::shortened(const QString &kind, QString *rest) const
     return kind;
 }
 
-void TitleKinds::add(const QString &text, const QString &kind)
+TitleKinds::Entry TitleKinds::entry(const QString &text, const QString &kind)
 {
-    const Raw r = kind.trimmed().isEmpty() ? rawSplit(text) : Raw{simplified(kind), {}, {}};
+    const bool given = !kind.trimmed().isEmpty();
+    const Raw r = given ? Raw{simplified(kind), {}, {}} : rawSplit(text);
     if (r.kind.isEmpty())
+        return {};
+    return {r.kind, fold(r.kind), given};
+}
+
+void TitleKinds::add(const Entry &e)
+{
+    if (e.kind.isEmpty())
         return;
-    const QString key = fold(r.kind);
-    if (!kind.trimmed().isEmpty())
+    const QString &key = e.key;
+    if (e.given)
         m_given.insert(key);
     if (m_spelling.contains(key))
         return;
-    m_spelling.insert(key, r.kind);
+    m_spelling.insert(key, e.kind);
     int node = 0;
     for (const QString &word : key.split(u' ')) {
         auto it = m_words[size_t(node)].next.constFind(word);

@@ -28,10 +28,20 @@ public:
         QString free;
     };
 
+    // A text's kind found beforehand (on any thread), for add().
+    struct Entry
+    {
+        QString kind;  // empty: the text names none
+        QString key;   // folded
+        bool given = false;
+    };
+    static Entry entry(const QString &text, const QString &kind = {});
+
     // Every text first, then finish(), then split(). A text given with its kind (the TYPE of a
     // TITL, as the exporter writes it) takes that kind as it is, never shortened; the free part
     // is the text after it.
-    void add(const QString &text, const QString &kind = {});
+    void add(const QString &text, const QString &kind = {}) { add(entry(text, kind)); }
+    void add(const Entry &entry);
     void finish();
     Split split(const QString &text, const QString &kind = {}) const;
 

@@ -389,7 +389,8 @@ TEST(CliProgress, ALongOpenShowsItsShareAndWipesItsLine)
         QBuffer out, err;
         out.open(QIODevice::WriteOnly);
         err.open(QIODevice::WriteOnly);
-        const lineo::cli::Console console(&out, &err);
+        lineo::cli::Console console(&out, &err);
+        console.setErrTerminal(true);
         lineo::ImportProgress progress;
         lineo::cli::runWithProgress(console, progress, [&] {
             progress.begin(100);

@@ -3,11 +3,14 @@
 #include "gedcomtables.h"
 
 #include "cli/cliio.h"
+#include "cli/console.h"
+#include "cli/progressline.h"
 #include "db/richtext/rtfreader.h"
 #include "support/guiapplication.h"
 #include "support/oracle.h"
 #include "gedcom/titlekinds.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -490,6 +493,8 @@ TEST(GedcomImportCli, ExitStatusAndReport)
         if (c.status != 0) {
             EXPECT_FALSE(stdErr.isEmpty());
         } else {
+            // No progress into piped output.
+            EXPECT_TRUE(stdErr.isEmpty()) << stdErr.toStdString();
             const QString report = QString::fromUtf8(stdOut);
             EXPECT_TRUE(report.contains(u"Персон: 10\n"_s)) << report.toStdString();
             EXPECT_TRUE(report.contains(u"Браков: 2\n"_s));
@@ -498,6 +503,33 @@ TEST(GedcomImportCli, ExitStatusAndReport)
         }
     }
     EXPECT_EQ(readTable(out, u"Names01"_s).size(), 10u);
+}
+
+// Progress only on a terminal: the line is rewritten in place, at once when the text
+// changes, and erased at the end.
+TEST(GedcomImportCli, ProgressOnlyOnATerminal)
+{
+    for (const bool terminal : {false, true}) {
+        QBuffer out, err;
+        out.open(QIODevice::WriteOnly);
+        err.open(QIODevice::WriteOnly);
+        cli::Console console(&out, &err);
+        console.setErrTerminal(terminal);
+        {
+            cli::ProgressLine progress(console);
+            progress.show(u"Импорт GEDCOM: чтение файла"_s, 1, 4);
+            progress.show(u"Импорт GEDCOM: чтение файла"_s, 2, 4);
+            progress.show(u"Импорт GEDCOM: запись базы"_s, 3, 3);
+        }
+        const QString shown = QString::fromUtf8(err.data());
+        if (!terminal) {
+            EXPECT_TRUE(shown.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(shown.startsWith(u"\rИмпорт GEDCOM: чтение файла 25 %\x1b[K"_s)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(u"\rИмпорт GEDCOM: запись базы 100 %\x1b[K\r\x1b[K"_s)) << shown.toStdString();
+        EXPECT_TRUE(out.data().isEmpty());
+    }
 }
 
 } // namespace
