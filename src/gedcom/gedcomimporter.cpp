@@ -242,9 +242,9 @@ QStringList noteParagraphs(const GedcomIndividual &person, const QHash<QString, 
 class PersonWriter
 {
 public:
-    PersonWriter(LineoFileBuilder &builder, const Survey &survey, const FamilyLinks &links, const Dynasties &dynasties,
-                 int kindCount, DateWriter &dates, GedcomImportReport &rep)
-        : m_survey(survey), m_links(links), m_dynasties(dynasties), m_kindCount(kindCount), m_dates(dates), m_rep(rep),
+    PersonWriter(LineoFileBuilder &builder, const FamilyLinks &links, int kindCount, DateWriter &dates,
+                 GedcomImportReport &rep)
+        : m_links(links), m_kindCount(kindCount), m_dates(dates), m_rep(rep),
           m_person(builder, u"Names01"_s, rep), m_title(builder, u"Titles"_s, rep),
           m_birthPlace(builder, u"BirthPlace"_s, rep), m_note(builder, u"Names_AddInfo"_s, rep)
     {
@@ -255,9 +255,7 @@ public:
     void write(size_t p, const PersonRecord &record);
 
 private:
-    const Survey &m_survey;
     const FamilyLinks &m_links;
-    const Dynasties &m_dynasties;
     const int m_kindCount;
     DateWriter &m_dates;
     GedcomImportReport &m_rep;
@@ -602,7 +600,7 @@ GedcomImporter::Status GedcomImporter::run(QIODevice &device, const QString &out
         LineoFileBuilder builder(out.writePath());
         DateWriter dates(rep);
         // The second reading: the persons, as they come.
-        PersonWriter persons(builder, survey, links, dynasties, int(kindNames.size()), dates, rep);
+        PersonWriter persons(builder, links, int(kindNames.size()), dates, rep);
         size_t written = 0;
         if (!source.device->seek(0))
             return unreadable();
