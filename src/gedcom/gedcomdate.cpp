@@ -11,10 +11,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const char16_t *const Months[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
+                                  u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
+
 int monthOf(QStringView word)
 {
-    static const char16_t *const Months[] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
-                                             u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
     for (int m = 0; m < 12; ++m)
         if (word.compare(QStringView(Months[m]), Qt::CaseInsensitive) == 0)
             return m + 1;
@@ -190,6 +191,11 @@ bool endsBefore(const GedcomDate::Point &a, const GedcomDate::Point &b)
 }
 
 } // namespace
+
+QString GedcomDate::dayText(int day, int month, int year)
+{
+    return u"%1 %2 %3"_s.arg(day).arg(QStringView(Months[month - 1])).arg(year);
+}
 
 GedcomDate GedcomDate::parse(QStringView text)
 {

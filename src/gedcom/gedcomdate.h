@@ -32,6 +32,8 @@ public:
     };
 
     static GedcomDate parse(QStringView text);
+    // "12 MAR 1054": a day as a date value writes it (month 1 to 12).
+    static QString dayText(int day, int month, int year);
 
     Form form() const { return m_form; }
     bool isReadable() const { return m_form != Form::Unreadable && m_form != Form::Empty; }

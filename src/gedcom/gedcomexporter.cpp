@@ -1,5 +1,6 @@
 #include "gedcomexporter.h"
 
+#include "gedcomdate.h"
 #include "gedcomwriter.h"
 #include "outputfile.h"
 
@@ -29,12 +30,11 @@ namespace {
 constexpr qint64 NoPersonCode = 1000001;
 constexpr int ProgressStep = 1000;
 
-const char *const Months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 const QString Julian = u"@#DJULIAN@ "_s;
 
 QString pointText(const QDate &d)
 {
-    return u"%1 %2 %3"_s.arg(d.day()).arg(QLatin1StringView(Months[d.month() - 1])).arg(d.year());
+    return GedcomDate::dayText(d.day(), d.month(), d.year());
 }
 
 // One date role: its Julian and Gregorian year and date.
