@@ -79,8 +79,7 @@ void writeJson(const LcaResult &r, const std::optional<LcaKinship> &kinship, con
         names = QJsonObject{{u"first"_s, kinship->names.first}, {u"second"_s, kinship->names.second}};
         degree = QJsonObject{{u"n1"_s, kinship->degree.n1},
                              {u"n2"_s, kinship->degree.n2},
-                             {u"halfBlood"_s, kinship->degree.halfBlood},
-                             {u"twoLines"_s, kinship->degree.twoLines}};
+                             {u"halfBlood"_s, kinship->degree.halfBlood}};
     }
     const QJsonObject o{
         {u"outcome"_s, outcomeName(r.outcome)},

@@ -60,8 +60,7 @@ TEST_F(LcaCliTest, JsonOfAFoundSearch)
     // Second cousins through Рюрик and Ефанда.
     EXPECT_EQ(o[u"kinship"_s].toObject(),
               (QJsonObject{{u"first"_s, u"троюродный брат"_s}, {u"second"_s, u"троюродный брат"_s}}));
-    EXPECT_EQ(o[u"degree"_s].toObject(), (QJsonObject{{u"n1"_s, 3}, {u"n2"_s, 3}, {u"halfBlood"_s, false},
-                                                      {u"twoLines"_s, false}}));
+    EXPECT_EQ(o[u"degree"_s].toObject(), (QJsonObject{{u"n1"_s, 3}, {u"n2"_s, 3}, {u"halfBlood"_s, false}}));
     EXPECT_EQ(o[u"outcome"_s].toString(), u"found"_s);
     EXPECT_EQ(o[u"warning"_s].toString(u"-"_s), QString());
     EXPECT_EQ(o[u"G1"_s].toInt(), 3);
@@ -207,8 +206,8 @@ void expectKinship(const QJsonObject &o, const KinshipPair &c)
     EXPECT_EQ(o[u"kinship"_s].toObject(), (QJsonObject{{u"first"_s, QString::fromUtf8(c.first)},
                                                        {u"second"_s, QString::fromUtf8(c.second)}}))
         << c.what;
-    EXPECT_EQ(o[u"degree"_s].toObject(), (QJsonObject{{u"n1"_s, c.n1}, {u"n2"_s, c.n2},
-                                                      {u"halfBlood"_s, c.halfBlood}, {u"twoLines"_s, c.twoLines}}))
+    EXPECT_EQ(o[u"degree"_s].toObject(),
+              (QJsonObject{{u"n1"_s, c.n1}, {u"n2"_s, c.n2}, {u"halfBlood"_s, c.halfBlood}}))
         << c.what;
 }
 
