@@ -245,6 +245,9 @@ void expectCopyMatchesFile(const WorkingCopy &copy, const QString &mdb, const QS
             EXPECT_EQ(rowids[0], (std::vector<Stored>{Stored::i(1), Stored::i(qint64(expected.size()))}));
         }
     }
+    // The main file's indexes are written in bulk, not by SQLite: SQLite must find them sound.
+    EXPECT_EQ(query(copy.handle(), QStringLiteral("PRAGMA main.integrity_check")),
+              (std::vector<std::vector<Stored>>{{Stored::t(u"ok"_s)}}));
 }
 
 class WorkingCopyTest : public ::testing::Test

@@ -543,6 +543,15 @@ bool jetLike(const QString &text, const QString &pattern)
     return JetLikePattern(pattern).matches(text);
 }
 
+void jetFoldUtf8Append(const unsigned char *text, size_t bytes, std::string &out)
+{
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    const unsigned char *stop = jetFoldFastUtf8(text, text + bytes, reinterpret_cast<unsigned char *>(out.data()) + at);
+    out.resize(at + size_t(stop - text));
+    jetFoldRestUtf8(stop, text + bytes, out);
+}
+
 QByteArray jetFoldUtf8(QByteArrayView utf8, bool generalOnly)
 {
     const std::string folded = foldUtf8(reinterpret_cast<const unsigned char *>(utf8.data()), size_t(utf8.size()), !generalOnly);

@@ -32,6 +32,8 @@ QByteArray jetFoldUtf8(QByteArrayView utf8, bool generalOnly = false);
 const unsigned char *jetFoldFastUtf8(const unsigned char *text, const unsigned char *end, unsigned char *out);
 // The code-point way: appends the fold of [text, end) to out.
 void jetFoldRestUtf8(const unsigned char *text, const unsigned char *end, std::string &out);
+// Both ways as jet_fold takes them: appends the fold of the UTF-8 text to out.
+void jetFoldUtf8Append(const unsigned char *text, size_t bytes, std::string &out);
 
 // Jet LIKE: * any run, ? one character, # one digit, [abc] [!abc] [a-z] one character of (not
 // of) the list, ranges in sort order; letters compare as the fold does (case ignored, ё as е),

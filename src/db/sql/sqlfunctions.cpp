@@ -68,25 +68,13 @@ void fnFold(sqlite3_context *ctx, int, sqlite3_value **argv)
     const int bytes = sqlite3_value_bytes(argv[0]);
     if (!text)
         return sqlite3_result_error_nomem(ctx);
-    // Usually the whole text takes the fast path. Short folds are handed over as transient:
-    // SQLite copies them into the result register's own buffer, which it reuses from row to
-    // row, so that an index build allocates nothing per row.
-    unsigned char local[256];
-    std::string big;
-    unsigned char *buffer = local;
-    if (size_t(bytes) > sizeof local) {
-        big.resize(size_t(bytes));
-        buffer = reinterpret_cast<unsigned char *>(big.data());
-    }
-    const unsigned char *stop = jetFoldFastUtf8(text, text + bytes, buffer);
-    if (stop == text + bytes) {
-        sqlite3_result_text64(ctx, reinterpret_cast<const char *>(buffer), sqlite3_uint64(bytes), SQLITE_TRANSIENT,
-                              SQLITE_UTF8);
-        return;
-    }
-    std::string out(reinterpret_cast<const char *>(buffer), size_t(stop - text));
-    jetFoldRestUtf8(stop, text + bytes, out);
-    resultString(ctx, std::move(out));
+    // One buffer per thread, handed over as transient: SQLite copies the fold into the result
+    // register's own buffer, which it reuses from row to row, so that an index build
+    // allocates nothing per row.
+    thread_local std::string out;
+    out.clear();
+    jetFoldUtf8Append(text, size_t(bytes), out);
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
 void fnPrefixLo(sqlite3_context *ctx, int, sqlite3_value **argv)

@@ -19,6 +19,15 @@ namespace lineo::import {
 // Byte, Short and Long: stored as SQLite integers.
 bool isIntegerType(jet::ColumnType type);
 
+// One index of a table in the copy.
+struct IndexPlan
+{
+    QString name;
+    QString sql;    // the CREATE INDEX statement
+    QString column;
+    bool fold = false; // on jet_fold(column), rows with a value only; else on the integer column
+};
+
 // One Jet table and its place in the copy.
 struct TablePlan
 {
@@ -27,11 +36,12 @@ struct TablePlan
     qint64 weight = 0;
     qint64 rows = 0;            // rows copied
     bool scanFailed = false;    // the Jet file, not the copy, was at fault
+    bool bulkIndexes = false;   // indexes written by BulkIndexes, not by SQLite
     ImportProgress *progress = nullptr; // of the whole import; may be null
     std::vector<SqlColumn> columns;
 
     QString createTable() const;
-    std::vector<QString> createIndexes() const;
+    std::vector<IndexPlan> indexes() const;
 };
 
 // Settings of a connection that writes a copy nobody reads before it is complete, with the
@@ -50,7 +60,8 @@ bool cancelled(const TablePlan &plan);
 bool prepareForIndexes(sqlite3 *db, QString *error);
 // Creates the indexes of a table, counting each one done in plan.progress.
 bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error);
-// Units of work of the indexes of a table (ImportProgress).
+// Units of work of one index of a table, and of all of them (ImportProgress).
+qint64 unitsPerIndex(const TablePlan &plan);
 qint64 indexUnits(const TablePlan &plan);
 // Statistics for the query planner.
 bool analyze(sqlite3 *db, QString *error);

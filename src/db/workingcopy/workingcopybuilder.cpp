@@ -1,5 +1,6 @@
 #include "workingcopybuilder.h"
 
+#include "bulkindexes.h"
 #include "importbatches.h"
 #include "importplan.h"
 #include "importprogress.h"
@@ -51,25 +52,30 @@ QString TablePlan::createTable() const
     return sql + u')';
 }
 
-std::vector<QString> TablePlan::createIndexes() const
+std::vector<IndexPlan> TablePlan::indexes() const
 {
-    std::vector<QString> out;
+    std::vector<IndexPlan> out;
     for (size_t i = 0; i < def->columns.size(); ++i) {
         const ColumnDef &c = def->columns[i];
         const QString suffix = QStringLiteral("%1_%2").arg(ordinal).arg(i);
         // Code indexes are whole: max(Name_ID) and count(Name_ID) read them instead of the
         // table, which a partial index does not allow.
-        if (WorkingCopyBuilder::isCodeColumn(def->name, c))
-            out.push_back(QStringLiteral("CREATE INDEX \"__lineo_ix_%1\" ON %2(%3)")
-                              .arg(suffix, quoted(def->name), quoted(c.name)));
+        if (WorkingCopyBuilder::isCodeColumn(def->name, c)) {
+            const QString name = QStringLiteral("__lineo_ix_") + suffix;
+            out.push_back({name, QStringLiteral("CREATE INDEX %1 ON %2(%3)").arg(quoted(name), quoted(def->name), quoted(c.name)),
+                           c.name, false});
+        }
         // Fold indexes are partial, only rows with a value are sorted: many persons have
         // no patronymic or nickname. SQLite derives "jet_fold(c) IS NOT NULL"
         // from any comparison of jet_fold(c), so the prefix form the dialect emits and a
         // hand-written range both find the index.
-        if (WorkingCopyBuilder::isFoldColumn(def->name, c))
-            out.push_back(QStringLiteral("CREATE INDEX \"__lineo_fx_%1\" ON %2(jet_fold(%3)) "
-                                         "WHERE jet_fold(%3) IS NOT NULL")
-                              .arg(suffix, quoted(def->name), quoted(c.name)));
+        if (WorkingCopyBuilder::isFoldColumn(def->name, c)) {
+            const QString name = QStringLiteral("__lineo_fx_") + suffix;
+            out.push_back({name,
+                           QStringLiteral("CREATE INDEX %1 ON %2(jet_fold(%3)) WHERE jet_fold(%3) IS NOT NULL")
+                               .arg(quoted(name), quoted(def->name), quoted(c.name)),
+                           c.name, true});
+        }
     }
     return out;
 }
@@ -138,25 +144,31 @@ bool cancelled(const TablePlan &plan)
     return plan.progress && plan.progress->cancelled();
 }
 
-// An index costs about as much as copying its rows with this many units a row (measured on
-// the million-person file).
+// An index costs about as much as copying its rows with this many units a row, built by
+// SQLite or in bulk (measured on the million-person file).
 constexpr qint64 IndexRowUnits = 12;
+constexpr qint64 BulkIndexRowUnits = 4;
+
+qint64 unitsPerIndex(const TablePlan &plan)
+{
+    return qint64(plan.def->rowCount) * (plan.bulkIndexes ? BulkIndexRowUnits : IndexRowUnits);
+}
 
 qint64 indexUnits(const TablePlan &plan)
 {
-    return qint64(plan.createIndexes().size()) * qint64(plan.def->rowCount) * IndexRowUnits;
+    return qint64(plan.indexes().size()) * unitsPerIndex(plan);
 }
 
 bool createIndexes(sqlite3 *db, const TablePlan &plan, QString *error)
 {
-    for (const QString &sql : plan.createIndexes()) {
-        if (!exec(db, sql, error)) {
+    for (const IndexPlan &index : plan.indexes()) {
+        if (!exec(db, index.sql, error)) {
             if (cancelled(plan))
                 *error = cancelledText();
             return false;
         }
         if (plan.progress)
-            plan.progress->advance(qint64(plan.def->rowCount) * IndexRowUnits);
+            plan.progress->advance(unitsPerIndex(plan));
     }
     return true;
 }
@@ -247,6 +259,40 @@ bool writeBookkeeping(sqlite3 *db, const std::vector<TablePlan> &plans,
         }
     }
     return true;
+}
+
+// Closes a connection that wrote the file at path, reporting what the close finds.
+bool closeBuilt(Connection &connection, const QString &path, QString *error)
+{
+    sqlite3 *raw = connection.release();
+    if (sqlite3_close(raw) == SQLITE_OK)
+        return true;
+    *error = path + QStringLiteral(": ") + sqlite::errorText(raw);
+    sqlite3_close_v2(raw);
+    return false;
+}
+
+// Appends the bulk indexes to the closed file, enters them into its schema and, on a new
+// connection that sees them, gathers the planner's statistics.
+bool writeBulkIndexes(const QString &path, const std::vector<std::unique_ptr<import::BulkIndexes>> &bulk,
+                      const ImportProgress *progress, QString *error)
+{
+    for (const auto &b : bulk)
+        if (!b->write(path, error))
+            return false;
+    {
+        Connection db = import::openForWriting(path, error, progress);
+        if (!db)
+            return false;
+        for (const auto &b : bulk)
+            if (!b->enterIntoSchema(db.get(), error))
+                return false;
+        if (!closeBuilt(db, path, error))
+            return false;
+    }
+    Connection db = import::openForWriting(path, error, progress);
+    return db && exec(db.get(), QStringLiteral("BEGIN"), error) && import::analyze(db.get(), error)
+        && exec(db.get(), QStringLiteral("COMMIT"), error) && closeBuilt(db, path, error);
 }
 
 } // namespace
@@ -401,6 +447,9 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
 
     const QString buildId = QString::number(QRandomGenerator::global()->generate64(), 16);
     import::ImportThreads threads(reader, plans, path, buildId);
+    // The indexes of a file's main tables are written in bulk once the file is closed.
+    for (TablePlan *plan : threads.mainTables())
+        plan->bulkIndexes = owned != nullptr;
     if (progress) {
         qint64 total = threads.appendUnits();
         for (const TablePlan &p : plans)
@@ -417,14 +466,24 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
             ok = ok && exec(db, plan->createTable(), error) && import::copyRows(db, reader, *plan, error);
     }
     ok = ok && import::prepareForIndexes(db, error);
-    for (TablePlan *plan : threads.mainTables())
-        ok = ok && import::createIndexes(db, *plan, error);
+    std::vector<std::unique_ptr<import::BulkIndexes>> bulk;
+    for (TablePlan *plan : threads.mainTables()) {
+        if (!plan->bulkIndexes) {
+            ok = ok && import::createIndexes(db, *plan, error);
+            continue;
+        }
+        bulk.push_back(std::make_unique<import::BulkIndexes>(plan->def->name, plan->indexes(), progress,
+                                                             import::unitsPerIndex(*plan)));
+    }
     // The side threads have long finished on a big file; their row counts go into the catalog.
     ok = threads.finish(ok, error);
     WorkingCopyBuilder::Meta all = meta;
     all.emplace_back(QStringLiteral("build"), buildId);
     all.emplace_back(QStringLiteral("parts"), QString::number(threads.parts()));
-    ok = ok && writeBookkeeping(db, plans, all, error) && import::analyze(db, error) && exec(db, QStringLiteral("COMMIT"), error);
+    ok = ok && writeBookkeeping(db, plans, all, error) && (!bulk.empty() || import::analyze(db, error))
+        && exec(db, QStringLiteral("COMMIT"), error);
+    if (ok && owned)
+        ok = closeBuilt(owned, path, error) && (bulk.empty() || writeBulkIndexes(path, bulk, progress, error));
     if (!ok && progress && progress->cancelled())
         *error = import::cancelledText();
     if (!ok) {
@@ -437,15 +496,6 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     catalog->tables.clear();
     for (const TablePlan &p : plans)
         catalog->tables.push_back({p.def->name, p.columns, p.def->dateCreate, p.def->dateUpdate, p.rows});
-    if (owned) {
-        sqlite3 *raw = owned.release();
-        if (sqlite3_close(raw) != SQLITE_OK) {
-            *error = path + QStringLiteral(": ") + sqlite::errorText(raw);
-            sqlite3_close_v2(raw);
-            threads.removeSideFiles();
-            return false;
-        }
-    }
     return true;
 }
 
