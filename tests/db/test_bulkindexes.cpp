@@ -127,15 +127,17 @@ TEST_F(BulkIndexesTest, KeysOfEveryKindAndSizeAreWhereSqliteLooksForThem)
         const QString names[] = {u""_s, u"a"_s, u"A"_s, u"ab"_s, u"Ёлка"_s, u"елка"_s, u"Елена"_s, u"ß"_s, u"ǅ"_s,
                                  u"Романов"_s, u"РОМАНОВ"_s, u"日本"_s};
         const int longSizes[] = {990, 1002, 1003, 1010, 2000, 4093, 4096, 9000, 30000};
-        for (int i = 1; i <= 40000; ++i) {
-            sqlite3_bind_int64(insert.get(), 1, i % 3 == 0 ? i : 40001 - i);
+        // Enough rows to be read in several parts, whose equal texts must come together.
+        constexpr int Rows = 110000;
+        for (int i = 1; i <= Rows; ++i) {
+            sqlite3_bind_int64(insert.get(), 1, i % 3 == 0 ? i : Rows + 1 - i);
             if (i % 19 == 0)
                 sqlite3_bind_null(insert.get(), 2);
             else
                 sqlite3_bind_int64(insert.get(), 2, codes[i % std::size(codes)]);
             QByteArray name;
-            if (i % 7 == 0)
-                name = QByteArray(longSizes[(i / 7) % std::size(longSizes)], char('a' + i % 3)) + QByteArray::number(i);
+            if (i % 53 == 0)
+                name = QByteArray(longSizes[(i / 53) % std::size(longSizes)], char('a' + i % 3)) + QByteArray::number(i % 5000);
             else if (i % 5 != 0)
                 name = (names[i % std::size(names)] + QString::number(i % 300)).toUtf8();
             if (i % 5 == 0)
@@ -155,7 +157,7 @@ TEST_F(BulkIndexesTest, KeysOfEveryKindAndSizeAreWhereSqliteLooksForThem)
     EXPECT_EQ(text(db.get(), u"SELECT max(length(path)) >= 9, sum(pagetype = 'overflow') > 0 FROM dbstat WHERE name = 'fx_name'"_s),
               u"1\n"_s);
     EXPECT_EQ(text(db.get(), u"SELECT sum(pagetype = 'overflow') FROM dbstat WHERE name = 'fx_name'"_s).toInt() > 0, true);
-    EXPECT_EQ(text(db.get(), u"SELECT count(*) FROM T INDEXED BY fx_name WHERE jet_fold(Name) IS NOT NULL"_s), u"32000\n"_s);
+    EXPECT_EQ(text(db.get(), u"SELECT count(*) FROM T INDEXED BY fx_name WHERE jet_fold(Name) IS NOT NULL"_s), u"88000\n"_s);
 }
 
 TEST_F(BulkIndexesTest, AnEmptyTableGetsEmptyIndexes)

@@ -70,44 +70,76 @@ private:
     const std::vector<uint64_t> &m_entries;
 };
 
-// A text key: where its fold is in the text of the part of the rows it was read from.
-struct TextEntry
+// The distinct folds of the texts of one part of the rows, each kept once: names repeat, and
+// a sort by rank of the distinct folds is far quicker than one of the texts themselves.
+class Folds
 {
-    uint64_t head; // the first 8 bytes, big-endian, zero-padded: most comparisons end here
-    uint32_t offset;
-    uint32_t bytes;
-    uint32_t row;
-    uint32_t part;
-};
+public:
+    Folds() : m_slots(1024, 0) {}
 
-uint64_t headOf(const char *text, size_t bytes)
-{
-    uint64_t head = 0;
-    for (size_t i = 0; i < 8; ++i)
-        head = head << 8 | (i < bytes ? uint8_t(text[i]) : 0);
-    return head;
-}
-
-using Texts = std::vector<std::string>; // per part
-
-// SQLite's BINARY order of the texts (bytes as unsigned, a prefix first), then the row.
-struct TextOrder
-{
-    const Texts &texts;
-    bool operator()(const TextEntry &a, const TextEntry &b) const
+    // The number of the fold of the UTF-8 text; false when the part holds too much text.
+    bool add(const unsigned char *text, size_t bytes, uint32_t *id)
     {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int c = std::string_view(texts[a.part].data() + a.offset, a.bytes)
-                          .compare(std::string_view(texts[b.part].data() + b.offset, b.bytes));
-        return c != 0 ? c < 0 : a.row < b.row;
+        const size_t at = m_text.size();
+        jetFoldUtf8Append(text, bytes, m_text);
+        const std::string_view folded(m_text.data() + at, m_text.size() - at);
+        size_t slot = std::hash<std::string_view>()(folded) & (m_slots.size() - 1);
+        for (; m_slots[slot]; slot = (slot + 1) & (m_slots.size() - 1))
+            if (fold(m_slots[slot] - 1) == folded) {
+                m_text.resize(at);
+                *id = m_slots[slot] - 1;
+                return true;
+            }
+        if (m_text.size() > std::numeric_limits<uint32_t>::max())
+            return false;
+        *id = uint32_t(m_starts.size());
+        m_starts.push_back(uint32_t(at));
+        m_slots[slot] = *id + 1;
+        if (m_starts.size() * 2 > m_slots.size())
+            grow();
+        return true;
     }
+    size_t size() const { return m_starts.size(); }
+    std::string_view fold(uint32_t id) const
+    {
+        const size_t end = id + 1 < m_starts.size() ? m_starts[id + 1] : m_text.size();
+        return std::string_view(m_text.data() + m_starts[id], end - m_starts[id]);
+    }
+    // The hash table is needed while folds are added only.
+    void seal() { m_slots = {}; }
+
+private:
+    void grow()
+    {
+        std::vector<uint32_t> table(m_slots.size() * 2, 0);
+        for (uint32_t id = 0; id < m_starts.size(); ++id) {
+            size_t slot = std::hash<std::string_view>()(fold(id)) & (table.size() - 1);
+            while (table[slot])
+                slot = (slot + 1) & (table.size() - 1);
+            table[slot] = id + 1;
+        }
+        m_slots = std::move(table);
+    }
+
+    std::string m_text;
+    std::vector<uint32_t> m_starts;
+    std::vector<uint32_t> m_slots; // fold number + 1, 0 when free
 };
+
+// A text entry as a number that sorts as SQLite orders the entries: the fold's number (its
+// rank among the distinct folds, once ranked) above the row.
+uint64_t packText(uint32_t fold, int64_t row)
+{
+    return uint64_t(fold) << 32 | uint64_t(row);
+}
 
 class TextRecords : public IndexRecords
 {
 public:
-    TextRecords(const Texts &texts, const std::vector<TextEntry> &entries) : m_texts(texts), m_entries(entries) {}
+    TextRecords(const std::vector<std::string_view> &byRank, const std::vector<uint64_t> &entries)
+        : m_byRank(byRank), m_entries(entries)
+    {
+    }
 
     size_t count() const override { return m_entries.size(); }
     size_t recordSize(size_t i) const override
@@ -117,44 +149,33 @@ public:
     }
     void writeRecord(size_t i, unsigned char *out) const override
     {
-        const TextEntry &e = m_entries[i];
+        const uint64_t e = m_entries[i];
         uint32_t types[2];
         typesOf(e, types);
         out = record::putHeader(out, types, 2);
-        std::memcpy(out, m_texts[e.part].data() + e.offset, e.bytes);
-        record::putInteger(out + e.bytes, e.row, types[1]);
+        const std::string_view text = m_byRank[e >> 32];
+        std::memcpy(out, text.data(), text.size());
+        record::putInteger(out + text.size(), int64_t(e & 0xffffffffu), types[1]);
     }
 
 private:
-    static size_t typesOf(const TextEntry &e, uint32_t *types)
+    size_t typesOf(uint64_t e, uint32_t *types) const
     {
-        types[0] = 13 + 2 * e.bytes;
-        types[1] = record::integerType(e.row);
-        return e.bytes + size_t(record::integerBytes(types[1]));
+        const size_t bytes = m_byRank[e >> 32].size();
+        types[0] = uint32_t(13 + 2 * bytes);
+        types[1] = record::integerType(int64_t(e & 0xffffffffu));
+        return bytes + size_t(record::integerBytes(types[1]));
     }
 
-    const Texts &m_texts;
-    const std::vector<TextEntry> &m_entries;
+    const std::vector<std::string_view> &m_byRank;
+    const std::vector<uint64_t> &m_entries;
 };
 
-// The keys of one index in one part of the rows, or in all of them.
+// The keys of one index in one part of the rows.
 struct Keys
 {
-    std::vector<uint64_t> integers;
-    std::vector<TextEntry> texts;
-    Texts text; // one per part
-
-    // Appends the keys of a part and frees them there.
-    void take(Keys &part)
-    {
-        integers.insert(integers.end(), part.integers.begin(), part.integers.end());
-        for (TextEntry e : part.texts) {
-            e.part = uint32_t(text.size());
-            texts.push_back(e);
-        }
-        text.push_back(std::move(part.text.front()));
-        part = {};
-    }
+    std::vector<uint64_t> entries; // packInteger, or packText with the part's fold number
+    Folds folds;
 };
 
 class CountingSink : public PageSink
@@ -266,7 +287,9 @@ struct BulkIndexes::Index
 {
     IndexPlan plan;
     int scanColumn = 0;
-    Keys keys;
+    std::vector<uint64_t> entries;         // in order
+    std::vector<Folds> folds;              // of the parts, for a text index
+    std::vector<std::string_view> byRank;  // the distinct folds in order
     bool ok = false;
     uint64_t pages = 0;
     uint32_t root = 0;
@@ -274,10 +297,59 @@ struct BulkIndexes::Index
     std::unique_ptr<IndexRecords> records() const
     {
         if (plan.fold)
-            return std::make_unique<TextRecords>(keys.text, keys.texts);
-        return std::make_unique<IntegerRecords>(keys.integers);
+            return std::make_unique<TextRecords>(byRank, entries);
+        return std::make_unique<IntegerRecords>(entries);
     }
+    // Takes the keys of the parts, ranks the distinct folds and sorts.
+    void join(std::vector<Keys *> parts);
 };
+
+void BulkIndexes::Index::join(std::vector<Keys *> parts)
+{
+    size_t total = 0;
+    for (const Keys *k : parts)
+        total += k->entries.size();
+    entries.reserve(total);
+    if (!plan.fold) {
+        for (Keys *k : parts) {
+            entries.insert(entries.end(), k->entries.begin(), k->entries.end());
+            k->entries = {};
+        }
+        std::sort(entries.begin(), entries.end());
+        return;
+    }
+    // Every part's distinct folds in SQLite's BINARY order (bytes as unsigned, a prefix
+    // first), equal ones of different parts given one rank.
+    struct Distinct
+    {
+        std::string_view fold;
+        uint32_t part;
+        uint32_t id;
+    };
+    std::vector<Distinct> distinct;
+    for (uint32_t p = 0; p < parts.size(); ++p) {
+        parts[p]->folds.seal();
+        folds.push_back(std::move(parts[p]->folds));
+    }
+    for (uint32_t p = 0; p < folds.size(); ++p)
+        for (uint32_t id = 0; id < folds[p].size(); ++id)
+            distinct.push_back({folds[p].fold(id), p, id});
+    std::sort(distinct.begin(), distinct.end(), [](const Distinct &a, const Distinct &b) { return a.fold < b.fold; });
+    std::vector<std::vector<uint32_t>> rank(parts.size());
+    for (uint32_t p = 0; p < folds.size(); ++p)
+        rank[p].resize(folds[p].size());
+    for (const Distinct &d : distinct) {
+        if (byRank.empty() || byRank.back() != d.fold)
+            byRank.push_back(d.fold);
+        rank[d.part][d.id] = uint32_t(byRank.size() - 1);
+    }
+    for (uint32_t p = 0; p < parts.size(); ++p) {
+        for (const uint64_t e : parts[p]->entries)
+            entries.push_back(packText(rank[p][e >> 32], int64_t(e & 0xffffffffu)));
+        parts[p]->entries = {};
+    }
+    std::sort(entries.begin(), entries.end());
+}
 
 struct BulkIndexes::Part
 {
@@ -357,11 +429,9 @@ bool BulkIndexes::scan(const QString &path, Part &part, QString *error) const
         return false;
     };
     part.keys.resize(m_indexes.size());
-    for (size_t i = 0; i < m_indexes.size(); ++i) {
-        part.keys[i].text.resize(1);
+    for (size_t i = 0; i < m_indexes.size(); ++i)
         if (!m_indexes[i]->plan.fold)
-            part.keys[i].integers.reserve(size_t(std::max<qint64>(part.last - part.first + 1, 0)));
-    }
+            part.keys[i].entries.reserve(size_t(std::max<qint64>(part.last - part.first + 1, 0)));
     int rc;
     qint64 seen = 0;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
@@ -383,21 +453,17 @@ bool BulkIndexes::scan(const QString &path, Part &part, QString *error) const
                 const int bytes = sqlite3_column_bytes(s.get(), c);
                 if (!text && bytes)
                     return fail(QStringLiteral("out of memory"));
-                std::string &arena = keys.text.front();
-                const size_t at = arena.size();
-                if (bytes)
-                    jetFoldUtf8Append(text, size_t(bytes), arena);
-                const size_t folded = arena.size() - at;
-                if (arena.size() > std::numeric_limits<uint32_t>::max())
+                uint32_t fold = 0;
+                if (!keys.folds.add(text, size_t(bytes), &fold))
                     return fail(QStringLiteral("too much text in %1").arg(index.plan.column));
-                keys.texts.push_back({headOf(arena.data() + at, folded), uint32_t(at), uint32_t(folded), uint32_t(row), 0});
+                keys.entries.push_back(packText(fold, row));
             } else if (type == SQLITE_NULL) {
-                keys.integers.push_back(packInteger(true, 0, row));
+                keys.entries.push_back(packInteger(true, 0, row));
             } else {
                 const int64_t v = sqlite3_column_int64(s.get(), c);
                 if (type != SQLITE_INTEGER || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
                     return fail(QStringLiteral("%1 holds a value that is not a code").arg(index.plan.column));
-                keys.integers.push_back(packInteger(false, v, row));
+                keys.entries.push_back(packInteger(false, v, row));
             }
         }
     }
@@ -460,22 +526,17 @@ bool BulkIndexes::write(const QString &path, QString *error)
         }
     advance(m_units / 3 * qint64(m_indexes.size()));
 
-    // Each index's keys joined, sorted and counted in pages on a thread of its own.
+    // Each index's keys joined, sorted and counted in pages on a thread of its own; the parts
+    // keep the folds the text indexes point to.
     {
         std::vector<std::thread> threads;
         for (size_t i = 0; i < m_indexes.size(); ++i)
             threads.emplace_back([&, i] {
                 Index &ix = *m_indexes[i];
-                size_t total = 0;
-                for (const Part &part : scanned)
-                    total += ix.plan.fold ? part.keys[i].texts.size() : part.keys[i].integers.size();
-                ix.plan.fold ? ix.keys.texts.reserve(total) : ix.keys.integers.reserve(total);
+                std::vector<Keys *> parts;
                 for (Part &part : scanned)
-                    ix.keys.take(part.keys[i]);
-                if (ix.plan.fold)
-                    std::sort(ix.keys.texts.begin(), ix.keys.texts.end(), TextOrder{ix.keys.text});
-                else
-                    std::sort(ix.keys.integers.begin(), ix.keys.integers.end());
+                    parts.push_back(&part.keys[i]);
+                ix.join(std::move(parts));
                 CountingSink counter;
                 ix.ok = writeIndexTree(*ix.records(), pageSize, counter) != 0;
                 ix.pages = counter.pages();
@@ -520,7 +581,9 @@ bool BulkIndexes::write(const QString &path, QString *error)
                 ix.root = writeIndexTree(*ix.records(), pageSize, sink);
                 written[i] = sink.finish() && ix.root != 0 && sink.written() == ix.pages;
                 stopped[i] = sink.cancelled();
-                ix.keys = {};
+                ix.entries = {};
+                ix.byRank = {};
+                ix.folds = {};
                 advance(m_units - 2 * (m_units / 3));
             });
         for (std::thread &t : writers)

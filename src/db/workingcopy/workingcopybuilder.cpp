@@ -272,14 +272,13 @@ bool closeBuilt(Connection &connection, const QString &path, QString *error)
     return false;
 }
 
-// Appends the bulk indexes to the closed file, enters them into its schema and, on a new
-// connection that sees them, gathers the planner's statistics.
-bool writeBulkIndexes(const QString &path, const std::vector<std::unique_ptr<import::BulkIndexes>> &bulk,
-                      const ImportProgress *progress, QString *error)
+// Completes a file whose main tables' indexes were written in bulk: enters them into its
+// schema, then, on a new connection that sees them, writes the bookkeeping and gathers the
+// planner's statistics.
+bool finishBulkFile(const QString &path, const std::vector<std::unique_ptr<import::BulkIndexes>> &bulk,
+                    const std::vector<TablePlan> &plans, const WorkingCopyBuilder::Meta &meta,
+                    const ImportProgress *progress, QString *error)
 {
-    for (const auto &b : bulk)
-        if (!b->write(path, error))
-            return false;
     {
         Connection db = import::openForWriting(path, error, progress);
         if (!db)
@@ -291,8 +290,9 @@ bool writeBulkIndexes(const QString &path, const std::vector<std::unique_ptr<imp
             return false;
     }
     Connection db = import::openForWriting(path, error, progress);
-    return db && exec(db.get(), QStringLiteral("BEGIN"), error) && import::analyze(db.get(), error)
-        && exec(db.get(), QStringLiteral("COMMIT"), error) && closeBuilt(db, path, error);
+    return db && exec(db.get(), QStringLiteral("BEGIN"), error) && writeBookkeeping(db.get(), plans, meta, error)
+        && import::analyze(db.get(), error) && exec(db.get(), QStringLiteral("COMMIT"), error)
+        && closeBuilt(db, path, error);
 }
 
 } // namespace
@@ -449,7 +449,7 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     import::ImportThreads threads(reader, plans, path, buildId);
     // The indexes of a file's main tables are written in bulk once the file is closed.
     for (TablePlan *plan : threads.mainTables())
-        plan->bulkIndexes = owned != nullptr;
+        plan->bulkIndexes = !path.isEmpty();
     if (progress) {
         qint64 total = threads.appendUnits();
         for (const TablePlan &p : plans)
@@ -468,22 +468,29 @@ bool WorkingCopyBuilder::build(const jet::JetReader &reader, const QString &path
     ok = ok && import::prepareForIndexes(db, error);
     std::vector<std::unique_ptr<import::BulkIndexes>> bulk;
     for (TablePlan *plan : threads.mainTables()) {
-        if (!plan->bulkIndexes) {
+        if (plan->bulkIndexes)
+            bulk.push_back(std::make_unique<import::BulkIndexes>(plan->def->name, plan->indexes(), progress,
+                                                                 import::unitsPerIndex(*plan)));
+        else
             ok = ok && import::createIndexes(db, *plan, error);
-            continue;
-        }
-        bulk.push_back(std::make_unique<import::BulkIndexes>(plan->def->name, plan->indexes(), progress,
-                                                             import::unitsPerIndex(*plan)));
     }
-    // The side threads have long finished on a big file; their row counts go into the catalog.
+    // A file is closed with the rows of its main tables, whose indexes are then written while
+    // the side threads finish.
+    if (!path.isEmpty()) {
+        ok = ok && exec(db, QStringLiteral("COMMIT"), error) && closeBuilt(owned, path, error);
+        for (const auto &b : bulk)
+            ok = ok && b->write(path, error);
+    }
+    // Their row counts go into the catalog.
     ok = threads.finish(ok, error);
     WorkingCopyBuilder::Meta all = meta;
     all.emplace_back(QStringLiteral("build"), buildId);
     all.emplace_back(QStringLiteral("parts"), QString::number(threads.parts()));
-    ok = ok && writeBookkeeping(db, plans, all, error) && (!bulk.empty() || import::analyze(db, error))
-        && exec(db, QStringLiteral("COMMIT"), error);
-    if (ok && owned)
-        ok = closeBuilt(owned, path, error) && (bulk.empty() || writeBulkIndexes(path, bulk, progress, error));
+    if (!path.isEmpty())
+        ok = ok && finishBulkFile(path, bulk, plans, all, progress, error);
+    else
+        ok = ok && writeBookkeeping(db, plans, all, error) && import::analyze(db, error)
+            && exec(db, QStringLiteral("COMMIT"), error);
     if (!ok && progress && progress->cancelled())
         *error = import::cancelledText();
     if (!ok) {
