@@ -1,5 +1,6 @@
 #include "bulkindexes.h"
 
+#include "filedescriptor.h"
 #include "importprogress.h"
 #include "indextree.h"
 
@@ -7,6 +8,7 @@
 #include "db/sql/sqliteutil.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -255,26 +257,6 @@ private:
     bool m_cancelled = false;
 };
 
-uint32_t get16(const unsigned char *p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t get32(const unsigned char *p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-void put32(unsigned char *p, uint32_t v)
-{
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
-}
-
-struct Fd
-{
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // Rows of one part are scanned on one thread; parts follow each other in row order.
 constexpr qint64 MinRowsPerPart = 50000;
 constexpr int MaxParts = 8;
@@ -474,18 +456,17 @@ bool BulkIndexes::scan(const QString &path, Part &part, QString *error) const
 
 bool BulkIndexes::write(const QString &path, QString *error)
 {
-    Fd file;
-    file.fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    Fd file(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC));
     unsigned char header[100];
-    if (file.fd < 0 || ::pread(file.fd, header, sizeof header, 0) != ssize_t(sizeof header)) {
+    if (file.get() < 0 || ::pread(file.get(), header, sizeof header, 0) != ssize_t(sizeof header)) {
         *error = path + QStringLiteral(": cannot be read");
         return false;
     }
-    const uint32_t pageSize = get16(header + 16) == 1 ? 65536 : get16(header + 16);
-    const off_t size = ::lseek(file.fd, 0, SEEK_END);
+    const uint32_t pageSize = qFromBigEndian<quint16>(header + 16) == 1 ? 65536 : qFromBigEndian<quint16>(header + 16);
+    const off_t size = ::lseek(file.get(), 0, SEEK_END);
     // The layout SQLite gives a new file; any other is not ours to write into.
     if (std::memcmp(header, "SQLite format 3", 16) != 0 || header[18] != 1 || header[19] != 1 || header[20] != 0
-        || get32(header + 44) != 4 || get32(header + 52) != 0 || get32(header + 56) != 1 || pageSize < 512
+        || qFromBigEndian<quint32>(header + 44) != 4 || qFromBigEndian<quint32>(header + 52) != 0 || qFromBigEndian<quint32>(header + 56) != 1 || pageSize < 512
         || size <= 0 || size % pageSize != 0) {
         *error = path + QStringLiteral(": not a database file that indexes can be appended to");
         return false;
@@ -577,7 +558,7 @@ bool BulkIndexes::write(const QString &path, QString *error)
         for (size_t i = 0; i < m_indexes.size(); ++i)
             writers.emplace_back([&, i] {
                 Index &ix = *m_indexes[i];
-                FileSink sink(file.fd, pageSize, firstPage, bases[i], m_progress);
+                FileSink sink(file.get(), pageSize, firstPage, bases[i], m_progress);
                 ix.root = writeIndexTree(*ix.records(), pageSize, sink);
                 written[i] = sink.finish() && ix.root != 0 && sink.written() == ix.pages;
                 stopped[i] = sink.cancelled();
@@ -600,17 +581,15 @@ bool BulkIndexes::write(const QString &path, QString *error)
         }
     }
     // The header's page count holds when the version it is valid for is the change counter.
-    const uint32_t counter = get32(header + 24) + 1;
-    put32(header + 24, counter);
-    put32(header + 28, uint32_t(lastPage));
-    put32(header + 92, counter);
-    put32(header + 96, uint32_t(sqlite3_libversion_number()));
-    if (::pwrite(file.fd, header, sizeof header, 0) != ssize_t(sizeof header) || ::close(file.fd) != 0) {
-        file.fd = -1;
+    const uint32_t counter = qFromBigEndian<quint32>(header + 24) + 1;
+    qToBigEndian<quint32>(counter, header + 24);
+    qToBigEndian<quint32>(quint32(lastPage), header + 28);
+    qToBigEndian<quint32>(counter, header + 92);
+    qToBigEndian<quint32>(quint32(sqlite3_libversion_number()), header + 96);
+    if (::pwrite(file.get(), header, sizeof header, 0) != ssize_t(sizeof header) || !file.close()) {
         *error = path + QStringLiteral(": cannot write the header");
         return false;
     }
-    file.fd = -1;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "indextree.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 namespace lineo::import {
@@ -108,16 +110,12 @@ constexpr size_t CellPointer = 2;
 
 void put16(unsigned char *p, size_t v)
 {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
+    qToBigEndian<quint16>(quint16(v), p);
 }
 
 void put32(unsigned char *p, uint32_t v)
 {
-    p[0] = uint8_t(v >> 24);
-    p[1] = uint8_t(v >> 16);
-    p[2] = uint8_t(v >> 8);
-    p[3] = uint8_t(v);
+    qToBigEndian<quint32>(v, p);
 }
 
 class TreeWriter

@@ -1,5 +1,7 @@
 #include "workingcopysource.h"
 
+#include "filedescriptor.h"
+
 #include "db/jet/jetformat.h"
 
 #include <QCryptographicHash>
@@ -17,23 +19,6 @@ namespace lineo {
 namespace {
 
 constexpr qint64 EdgeBytes = 64 * 1024;
-
-class Fd
-{
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 int openForReading(const QByteArray &path)
 {
