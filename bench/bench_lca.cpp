@@ -297,18 +297,10 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // The working copy of the shared file is the one the search benchmark builds.
-    if (qEnvironmentVariableIsEmpty("LINEO_CACHE_DIR"))
-        qputenv("LINEO_CACHE_DIR", QFile::encodeName(bench::benchFolder() + u"/cache-search"_s));
-    LineoDatabase db;
-    db.setFileName(bench::personFile());
-    QString error;
-    if (!db.open(&error)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(db.fileName()), qPrintable(error));
-        return 1;
-    }
+    std::unique_ptr<LineoDatabase> db(bench::openDatabase(bench::personFile(), u"cache-search"_s));
     QElapsedTimer timer;
     timer.start();
-    g_pedigree = std::make_unique<Pedigree>(Pedigree::load(*db.workingCopy()));
+    g_pedigree = std::make_unique<Pedigree>(Pedigree::load(*db->workingCopy()));
     g_loadSeconds = double(timer.nsecsElapsed()) / 1e9;
 
     benchmark::RegisterBenchmark("PedigreeLoad", BM_PedigreeLoad)

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 using namespace lineo;
@@ -137,16 +138,8 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // The working copy of the shared file is the one the card's benchmark builds.
-    if (qEnvironmentVariableIsEmpty("LINEO_CACHE_DIR"))
-        qputenv("LINEO_CACHE_DIR", QFile::encodeName(bench::benchFolder() + u"/cache-card"_s));
-    LineoDatabase db;
-    db.setFileName(bench::personFile());
-    QString error;
-    if (!db.open(&error)) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(db.fileName()), qPrintable(error));
-        return 1;
-    }
-    g_db = &db;
+    std::unique_ptr<LineoDatabase> db(bench::openDatabase(bench::personFile(), u"cache-card"_s));
+    g_db = db.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -154,7 +154,14 @@ bool GridPrintPreview::exportPdf(const QString &fileName) const
 
 void GridPrintPreview::exec(QWidget *parent)
 {
-    const QString caption = captionOf(parent);
+    showPrintPreview(
+        parent, captionOf(parent), [this](QPrinter *p) { print(p); },
+        [this](const QString &fileName) { return exportPdf(fileName); });
+}
+
+void showPrintPreview(QWidget *parent, const QString &caption, const std::function<void(QPrinter *)> &paint,
+                      const std::function<bool(const QString &)> &writePdf)
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     // The print job's name, and the file name the print dialog proposes for printing to a file.
@@ -162,21 +169,22 @@ void GridPrintPreview::exec(QWidget *parent)
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(u"Предварительный просмотр"_s);
     dialog.resize(900, 700);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { print(p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *p) { paint(p); });
     if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
         bar->addSeparator();
-        QAction *pdf = bar->addAction(QIcon::fromTheme(u"document-save"_s), pdfCommandText());
+        QAction *pdf = bar->addAction(QIcon::fromTheme(u"document-save"_s), GridPrintPreview::pdfCommandText());
         pdf->setObjectName(u"PdfExport"_s);
-        pdf->setToolTip(pdfCommandText());
-        QObject::connect(pdf, &QAction::triggered, &dialog, [this, &dialog, caption] {
-            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s, proposedPdfPath(caption),
+        pdf->setToolTip(GridPrintPreview::pdfCommandText());
+        QObject::connect(pdf, &QAction::triggered, &dialog, [&dialog, &writePdf, caption] {
+            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s,
+                                                        GridPrintPreview::proposedPdfPath(caption),
                                                         u"Документ PDF (*.pdf)"_s);
             if (name.isEmpty())
                 return;
             if (!name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
                 name += u".pdf"_s;
             lastPdfFolder() = QFileInfo(name).absolutePath();
-            if (!exportPdf(name))
+            if (!writePdf(name))
                 showErrorBox(&dialog, u"Не удалось записать файл «%1»."_s.arg(QDir::toNativeSeparators(name)));
         });
     }

@@ -57,4 +57,11 @@ private:
     BeforePrint m_beforePrint;
 };
 
+// The preview window of any printed view (modal): the system's preview with its print and page
+// set-up commands, and GridPrintPreview::pdfCommandText(), which proposes
+// GridPrintPreview::proposedPdfPath(caption) and writes the file through writePdf (false: it
+// could not be written).
+void showPrintPreview(QWidget *parent, const QString &caption, const std::function<void(QPrinter *)> &paint,
+                      const std::function<bool(const QString &)> &writePdf);
+
 } // namespace lineo

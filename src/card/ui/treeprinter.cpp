@@ -1,20 +1,15 @@
 #include "treeprinter.h"
 
 #include "shell/gridprintpreview.h"
-#include "shell/messageboxes.h"
 
 #include <QAbstractItemModel>
-#include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QToolBar>
 #include <QTreeView>
 
 #include <algorithm>
@@ -182,34 +177,13 @@ bool TreePrinter::exportPdf(const QTreeView *view, const QString &fileName)
 
 void TreePrinter::preview(const QTreeView *view, QWidget *parent)
 {
-    const QString caption = parent ? parent->window()->windowTitle() : QString();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(caption.trimmed());
-    QPrintPreviewDialog dialog(&printer, parent);
-    dialog.setWindowTitle(u"Предварительный просмотр"_s);
-    dialog.resize(900, 700);
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [view](QPrinter *p) {
-        TreePrinter job(view);
-        job.print(p);
-    });
-    if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *pdf = bar->addAction(QIcon::fromTheme(u"document-save"_s), GridPrintPreview::pdfCommandText());
-        pdf->setObjectName(u"PdfExport"_s);
-        QObject::connect(pdf, &QAction::triggered, &dialog, [view, &dialog, caption] {
-            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s,
-                                                        GridPrintPreview::proposedPdfPath(caption),
-                                                        u"Документ PDF (*.pdf)"_s);
-            if (name.isEmpty())
-                return;
-            if (!name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
-                name += u".pdf"_s;
-            if (!exportPdf(view, name))
-                showErrorBox(&dialog, u"Не удалось записать файл «%1»."_s.arg(QDir::toNativeSeparators(name)));
-        });
-    }
-    dialog.exec();
+    showPrintPreview(
+        parent, parent ? parent->window()->windowTitle() : QString(),
+        [view](QPrinter *p) {
+            TreePrinter job(view);
+            job.print(p);
+        },
+        [view](const QString &fileName) { return exportPdf(view, fileName); });
 }
 
 } // namespace lineo

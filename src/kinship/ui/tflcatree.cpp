@@ -5,20 +5,14 @@
 #include "shell/gridprintpreview.h"
 #include "shell/messageboxes.h"
 
-#include <QAction>
-#include <QDir>
 #include <QEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -188,35 +182,15 @@ void TFLCATree::PrintChldBtnClick()
 
 void TFLCATree::PreviewBtnClick()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setDocName(caption());
-    QPrintPreviewDialog dialog(&printer, this);
-    dialog.setWindowTitle(u"Предварительный просмотр"_s);
-    dialog.resize(900, 700);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [this](QPrinter *p) { printerOf(this).print(p); });
-    if (QToolBar *bar = dialog.findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *pdf = bar->addAction(QIcon::fromTheme(u"document-save"_s), GridPrintPreview::pdfCommandText());
-        pdf->setObjectName(u"PdfExport"_s);
-        pdf->setToolTip(GridPrintPreview::pdfCommandText());
-        connect(pdf, &QAction::triggered, &dialog, [this, &dialog] {
-            QString name = QFileDialog::getSaveFileName(&dialog, u"Сохранить в PDF"_s,
-                                                        GridPrintPreview::proposedPdfPath(caption()),
-                                                        u"Документ PDF (*.pdf)"_s);
-            if (name.isEmpty())
-                return;
-            if (!name.endsWith(u".pdf"_s, Qt::CaseInsensitive))
-                name += u".pdf"_s;
-            QPdfWriter writer(name);
+    showPrintPreview(
+        this, caption(), [this](QPrinter *p) { printerOf(this).print(p); },
+        [this](const QString &fileName) {
+            QPdfWriter writer(fileName);
             writer.setPageSize(QPageSize(QPageSize::A4));
             writer.setResolution(300);
             writer.setTitle(caption());
-            if (printerOf(this).print(&writer) == 0)
-                showErrorBox(&dialog, u"Не удалось записать файл «%1»."_s.arg(QDir::toNativeSeparators(name)));
+            return printerOf(this).print(&writer) > 0;
         });
-    }
-    dialog.exec();
 }
 
 } // namespace lineo
