@@ -58,16 +58,15 @@ QString &lastPdfFolder()
     return folder;
 }
 
-// The caption of the window a preview is opened for: the nearest caption up from it.
-QString captionOf(const QWidget *widget)
+} // namespace
+
+QString printCaptionOf(const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget())
         if (!widget->windowTitle().trimmed().isEmpty())
             return widget->windowTitle();
     return {};
 }
-
-} // namespace
 
 QString GridPrintPreview::pdfFileName(const QString &caption)
 {
@@ -155,7 +154,7 @@ bool GridPrintPreview::exportPdf(const QString &fileName) const
 void GridPrintPreview::exec(QWidget *parent)
 {
     showPrintPreview(
-        parent, captionOf(parent), [this](QPrinter *p) { print(p); },
+        parent, printCaptionOf(parent), [this](QPrinter *p) { print(p); },
         [this](const QString &fileName) { return exportPdf(fileName); });
 }
 

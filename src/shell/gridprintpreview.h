@@ -57,6 +57,10 @@ private:
     BeforePrint m_beforePrint;
 };
 
+// The caption of the window a widget is in, for its printouts: the nearest caption up from it
+// (a window inside the main window has its own).
+QString printCaptionOf(const QWidget *widget);
+
 // The preview window of any printed view (modal): the system's preview with its print and page
 // set-up commands, and GridPrintPreview::pdfCommandText(), which proposes
 // GridPrintPreview::proposedPdfPath(caption) and writes the file through writePdf (false: it

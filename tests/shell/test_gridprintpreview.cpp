@@ -34,6 +34,19 @@ TEST(GridPrintPreviewPdf, FileNameFromTheCaption)
         EXPECT_EQ(GridPrintPreview::pdfFileName(caption), name) << caption.toStdString();
 }
 
+TEST(GridPrintPreviewPdf, CaptionOfTheWindowInsideTheMainWindow)
+{
+    // A window inside the main window prints under its own caption, not the main window's.
+    QWidget main;
+    main.setWindowTitle(u"Линеон 2.1"_s);
+    auto *card = new QWidget(&main);
+    card->setWindowTitle(u"Александр Никитич Романов"_s);
+    auto *page = new QWidget(card);
+    EXPECT_EQ(printCaptionOf(page), u"Александр Никитич Романов"_s);
+    EXPECT_EQ(printCaptionOf(&main), u"Линеон 2.1"_s);
+    EXPECT_EQ(printCaptionOf(nullptr), QString());
+}
+
 class GridPrintPreviewTest : public ::testing::Test
 {
 protected:

@@ -4,6 +4,7 @@
 #include "treeprinter.h"
 
 #include "shell/appstate.h"
+#include "shell/gridprintpreview.h"
 #include "shell/mainoperations.h"
 #include "shell/messageboxes.h"
 
@@ -472,7 +473,7 @@ int TreePage::printTo(QPrinter *printer) const
 void TreePage::PrintBtnClick()
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(window()->windowTitle().trimmed());
+    printer.setDocName(printCaptionOf(this).trimmed());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(u"Печать дерева"_s);
     if (dialog.exec() != QDialog::Accepted)

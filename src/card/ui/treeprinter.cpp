@@ -178,7 +178,7 @@ bool TreePrinter::exportPdf(const QTreeView *view, const QString &fileName)
 void TreePrinter::preview(const QTreeView *view, QWidget *parent)
 {
     showPrintPreview(
-        parent, parent ? parent->window()->windowTitle() : QString(),
+        parent, printCaptionOf(parent),
         [view](QPrinter *p) {
             TreePrinter job(view);
             job.print(p);
