@@ -3,6 +3,7 @@
 // families; a title of many words. Importing the GEDCOM file exported from the generated
 // 1,000,000-person database: time and peak memory of each phase and of the whole, in a
 // process of its own (the program runs itself with --import-child).
+#include "benchmemory.h"
 #include "benchpersons.h"
 
 #include "gedcom/gedcomexporter.h"
@@ -173,17 +174,6 @@ QString millionGedcom()
     return path;
 }
 
-// This process's memory in MB: "VmHWM:" (peak) or "VmRSS:".
-double memoryMb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::strlen(key))) / 1024.0;
-    return 0;
-}
-
 // The peak is measured anew from here (Linux: 5 into clear_refs).
 void resetPeak()
 {
@@ -199,11 +189,11 @@ int importChild(const QString &in, const QString &out)
     total.start();
     phase.start();
     int current = -1;
-    double overallPeak = memoryMb("VmHWM:");
+    double overallPeak = lineo::bench::statusMb("VmHWM:");
     const auto endPhase = [&] {
         if (current < 0)
             return;
-        const double peak = memoryMb("VmHWM:");
+        const double peak = lineo::bench::statusMb("VmHWM:");
         overallPeak = std::max(overallPeak, peak);
         std::printf("%s %.3f %.1f\n", Names[current], double(phase.nsecsElapsed()) / 1e9, peak);
         resetPeak();

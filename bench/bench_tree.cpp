@@ -8,19 +8,17 @@
 #include "db/connection/lineodatabase.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
+#include "benchmemory.h"
 #include "benchpersons.h"
+#include "benchtrees.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <memory>
-#include <string>
 
 using namespace lineo;
 using namespace Qt::StringLiterals;
@@ -28,50 +26,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 LineoDatabase *g_db = nullptr;
-constexpr qint64 Founder = 1;            // the first person of the generated data, no parents
-constexpr int DescendantNodes = 100000;
-
-long statusKb(const char *field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0)
-            return std::stol(line.substr(length));
-    return -1;
-}
-
-qint64 largestCode()
-{
-    TreeNodeStore store;
-    qint64 code = bench::Persons;
-    // The generator numbers persons from 1; the last has the most generations above it.
-    while (code > 1 && !TreeBuilder(g_db, TreeKind::Ancestors).build(code, TreeOptions::initial(TreeKind::Ancestors), store).rootFound)
-        --code;
-    return code;
-}
-
-// The smallest depth whose tree has DescendantNodes nodes or more.
-int descendantDepth()
-{
-    static const int depth = [] {
-        TreeOptions o = TreeOptions::initial(TreeKind::Descendants);
-        TreeNodeStore store;
-        for (o.depth = 1; o.depth < 200; ++o.depth) {
-            TreeBuilder(g_db, TreeKind::Descendants).build(Founder, o, store);
-            if (store.size() >= DescendantNodes)
-                break;
-        }
-        return o.depth;
-    }();
-    return depth;
-}
+using bench::Founder;
 
 void DescendantsWithSpouses(benchmark::State &state)
 {
     TreeOptions o = TreeOptions::initial(TreeKind::Descendants);
-    o.depth = descendantDepth();
+    o.depth = bench::descendantDepth(g_db);
     o.spouses = true;
     TreeNodeStore store;
     TreeResult r;
@@ -85,7 +45,7 @@ BENCHMARK(DescendantsWithSpouses)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void AncestorsDepth20(benchmark::State &state)
 {
-    static const qint64 root = largestCode();
+    static const qint64 root = bench::largestCode(g_db);
     TreeOptions o = TreeOptions::initial(TreeKind::Ancestors);
     o.depth = 20;
     TreeNodeStore store;
@@ -94,14 +54,14 @@ void AncestorsDepth20(benchmark::State &state)
         r = TreeBuilder(g_db, TreeKind::Ancestors).build(root, o, store);
     state.counters["root"] = double(root);
     state.counters["nodes"] = store.size();
-    state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_MB"] = bench::statusMb("VmHWM:");
 }
 BENCHMARK(AncestorsDepth20)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An ancestor build of depth 60 stopped 300 ms after it began.
 void StopDuringABuild(benchmark::State &state)
 {
-    static const qint64 root = largestCode();
+    static const qint64 root = bench::largestCode(g_db);
     TreeOptions o = TreeOptions::initial(TreeKind::Ancestors);
     o.depth = 60;
     TreeNodeStore store;

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,7 +20,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "benchmemory.h"
 #include "benchpersons.h"
+#include "benchtrees.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,8 +36,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 LineoDatabase *g_db = nullptr;
-constexpr qint64 Founder = 1;
-constexpr int DescendantNodes = 100000;
+using bench::DescendantNodes;
+using bench::Founder;
 
 // Runs the event loop until the page's build has ended.
 void waitBuilt(TreePage &page)
@@ -46,43 +47,13 @@ void waitBuilt(TreePage &page)
     QApplication::processEvents();
 }
 
-// The smallest depth whose descendant tree of the founder has DescendantNodes nodes or more.
-int descendantDepth()
-{
-    static const int depth = [] {
-        TreeOptions o = TreeOptions::initial(TreeKind::Descendants);
-        TreeNodeStore store;
-        for (o.depth = 1; o.depth < 200; ++o.depth) {
-            TreeBuilder(g_db, TreeKind::Descendants).build(Founder, o, store);
-            if (store.size() >= DescendantNodes)
-                break;
-        }
-        return o.depth;
-    }();
-    return depth;
-}
-
-qint64 largestCode()
-{
-    static const qint64 code = [] {
-        TreeNodeStore store;
-        TreeOptions o = TreeOptions::initial(TreeKind::Ancestors);
-        o.depth = 1;
-        qint64 c = bench::Persons;
-        while (c > 1 && !TreeBuilder(g_db, TreeKind::Ancestors).build(c, o, store).rootFound)
-            --c;
-        return c;
-    }();
-    return code;
-}
-
 TreePage &descendantPage()
 {
     static TreePage *page = [] {
         auto *p = new TreePage(TreeKind::Descendants, Founder, g_db);
         p->resize(1000, 700);
         p->show();
-        p->depthEdit()->setText(QString::number(descendantDepth()));
+        p->depthEdit()->setText(QString::number(bench::descendantDepth(g_db)));
         p->spousesBox()->setChecked(true);
         return p;
     }();
@@ -97,7 +68,7 @@ void BuildOnThePage(benchmark::State &state)
         waitBuilt(page);
     }
     state.counters["nodes"] = page.model()->store().size();
-    state.counters["depth"] = descendantDepth();
+    state.counters["depth"] = bench::descendantDepth(g_db);
 }
 BENCHMARK(BuildOnThePage)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -135,23 +106,11 @@ void CollapseAll100k(benchmark::State &state)
 }
 BENCHMARK(CollapseAll100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-long statusKb(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key(field);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 // The ancestor tree of depth 20 of the person of the largest code, built and shown expanded on
 // the page, with the peak memory of the whole process.
 void AncestorsDepth20OnThePage(benchmark::State &state)
 {
-    TreePage page(TreeKind::Ancestors, largestCode(), g_db);
+    TreePage page(TreeKind::Ancestors, bench::largestCode(g_db), g_db);
     page.resize(1000, 700);
     page.show();
     page.depthEdit()->setText(u"20"_s);
@@ -160,7 +119,7 @@ void AncestorsDepth20OnThePage(benchmark::State &state)
         waitBuilt(page);
     }
     state.counters["nodes"] = page.model()->store().size();
-    state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_MB"] = bench::statusMb("VmHWM:");
 }
 BENCHMARK(AncestorsDepth20OnThePage)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -179,7 +138,7 @@ public:
 
 void StopWhileBuilding(benchmark::State &state)
 {
-    TreePage page(TreeKind::Ancestors, largestCode(), g_db);
+    TreePage page(TreeKind::Ancestors, bench::largestCode(g_db), g_db);
     page.resize(1000, 700);
     page.show();
     page.depthEdit()->setText(u"60"_s);
@@ -237,7 +196,7 @@ void StopWhileBuilding(benchmark::State &state)
     state.counters["time_label_paints_per_s"] = paintsPerSecond;
     state.counters["longest_loop_pause_ms"] = longestPauseMs;
     state.counters["nodes_at_stop"] = nodes;
-    state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+    state.counters["peak_rss_MB"] = bench::statusMb("VmHWM:");
 }
 BENCHMARK(StopWhileBuilding)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
